@@ -97,6 +97,74 @@ inline std::string SavedTextBase(std::initializer_list<std::string_view> lines)
     return text;
 }
 
+// A text base saved from a fixture written before the setup writers stated their defaults: the
+// fixture with each of its "##SaveSetup", "##ImportSetup" and "##DimImport" sections as the save
+// wrote it, where the saved section holds every line the fixture's held, in their order (the
+// letters of "DF", "DL" and "RF" go on for each dimension the base uses; a line missing goes to
+// `lost`, with its section's marker). The rest is the fixture's own text, so that a comparison with
+// the save still checks every other line byte for byte. Lines end in CR.
+inline std::string WithSetupSectionsAsSaved(const std::string& fixture, const std::string& saved,
+                                            std::vector<std::string>& lost)
+{
+    auto split = [](const std::string& text) {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t end = text.find('\r'); end != std::string::npos; end = text.find('\r', start)) {
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        lines.push_back(text.substr(start));
+        return lines;
+    };
+    // A section runs from its marker to the next one ("## Linefields" belongs to its setup).
+    auto isMarker = [](const std::string& line) { return line.rfind("##", 0) == 0 && line.rfind("## ", 0) != 0; };
+    auto isSetup = [](const std::string& line) {
+        return line.rfind("##SaveSetup\t", 0) == 0 || line.rfind("##ImportSetup\t", 0) == 0 ||
+               line.rfind("##DimImport\t", 0) == 0;
+    };
+    const std::vector<std::string> from = split(fixture);
+    const std::vector<std::string> to = split(saved);
+    auto sectionEnd = [&isMarker](const std::vector<std::string>& lines, size_t marker) {
+        size_t end = marker + 1;
+        while (end < lines.size() && !isMarker(lines[end]))
+            ++end;
+        return end;
+    };
+    std::string text;
+    for (size_t i = 0; i < from.size();) {
+        if (!isSetup(from[i])) {
+            text += from[i] + (i + 1 < from.size() ? "\r" : "");
+            ++i;
+            continue;
+        }
+        const size_t end = sectionEnd(from, i);
+        size_t at = 0;
+        while (at < to.size() && to[at] != from[i])
+            ++at;
+        const size_t savedEnd = at < to.size() ? sectionEnd(to, at) : at;
+        size_t next = at;
+        for (size_t line = i + 1; line < end; ++line) {
+            if (from[line].empty())
+                continue;
+            auto same = [&](const std::string& back) {
+                const bool letters = from[line].rfind("DF\t", 0) == 0 || from[line].rfind("DL\t", 0) == 0 ||
+                                     from[line].rfind("RF\t", 0) == 0;
+                return back == from[line] || (letters && back.rfind(from[line], 0) == 0);
+            };
+            while (next < savedEnd && !same(to[next]))
+                ++next;
+            if (next == savedEnd)
+                lost.push_back(from[i] + ": " + from[line]);
+            else
+                ++next;
+        }
+        for (size_t line = at; line < savedEnd; ++line)
+            text += to[line] + "\r";
+        i = end;
+    }
+    return text;
+}
+
 // The open bases in chain order.
 inline std::vector<Base*> OpenBases()
 {

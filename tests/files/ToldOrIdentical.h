@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,6 +141,36 @@ inline std::optional<std::string> DisplayLineAsWritten(const BaseTextLine& line)
     return written;
 }
 
+// A line of a "##SaveSetup" section that its reader takes without a note, as the writer writes that
+// setting back (read alone into default settings); empty when the writer leaves the setting out at
+// its default. Nothing for another line.
+inline std::optional<std::string> SaveSetupLineAsWritten(const BaseTextLine& line)
+{
+    if (line.section != "SaveSetup" || line.text.rfind("##", 0) == 0)
+        return std::nullopt;
+    SaveSettings settings;
+    std::set<std::string> given;
+    TextReader reader(line.text.data(), int64_t(line.text.size()));
+    if (!reader.ReadLine() || !settings.ReadKeyLine(reader, nullptr, given) || reader.NotAsWrittenCount() != 0)
+        return std::nullopt;
+    auto keyOf = [](std::string_view text) { return SaveSettings::SettingOfKey(text.substr(0, text.find('\t'))); };
+    const std::string setting = keyOf(line.text);
+    TextWriter writer;
+    settings.WriteKeyLines(writer);
+    const std::vector<BaseTextLine> written = SplitBaseText(writer.BufferedBytes());
+    for (const BaseTextLine& back : written) {
+        if (!back.text.empty() && keyOf(back.text) == setting)
+            return back.text;
+    }
+    return std::string();
+}
+
+inline bool IsSaveSetupLettersLine(const BaseTextLine& line)
+{
+    const std::string key = line.text.substr(0, line.text.find('\t'));
+    return line.section == "SaveSetup" && (key == "DF" || key == "DL" || key == "RF");
+}
+
 // The canonical forms: what the writer always writes in place of what was read, each a decision.
 // Given a line as read, the forms it may come back in, any one of which will do ("" for a line that
 // the writer writes from its own state, whatever the file said), or none where the form does not
@@ -147,6 +178,8 @@ inline std::optional<std::string> DisplayLineAsWritten(const BaseTextLine& line)
 struct CanonicalForm {
     const char* why;
     std::vector<std::string> (*forms)(const BaseTextLine& line);
+    // The line comes back as a line that begins with the form (and goes on in its own defaults).
+    bool asBeginning = false;
 };
 
 inline constexpr CanonicalForm kCanonicalForms[] = {
@@ -281,6 +314,19 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          }
          return changed ? std::vector<std::string>{plain} : std::vector<std::string>{};
      }},
+    {"a save setup line in a spelling its key takes to a value the writer writes in its own form (\"M\" n "
+     "with a dimension out of range shows none): it comes back as the writer's line of that setting",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         const std::optional<std::string> written = IsSaveSetupLettersLine(line) ? std::nullopt : SaveSetupLineAsWritten(line);
+         return written ? std::vector<std::string>{*written} : std::vector<std::string>{};
+     }},
+    {"the letters of a save setup's \"DF\", \"DL\" and \"RF\" go on with a letter at its default for each "
+     "dimension up to the highest one the base uses",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         const std::optional<std::string> written = IsSaveSetupLettersLine(line) ? SaveSetupLineAsWritten(line) : std::nullopt;
+         return written ? std::vector<std::string>{*written} : std::vector<std::string>{};
+     },
+     true},
 };
 
 // Records every message shown and the texts it was given.
@@ -448,6 +494,13 @@ inline ToldOrIdenticalOutcome CheckToldOrIdentical(const ScratchFolder& folder, 
                     if (canonical.empty())
                         return true;
                     auto found = back.find(WithoutEmptyLastFields(canonical));
+                    if (form.asBeginning) {
+                        found = back.lower_bound(canonical);
+                        while (found != back.end() && found->first.rfind(canonical, 0) == 0 && found->second == 0)
+                            ++found;
+                        if (found != back.end() && found->first.rfind(canonical, 0) != 0)
+                            found = back.end();
+                    }
                     if (found != back.end() && found->second > 0) {
                         --found->second;
                         return true;

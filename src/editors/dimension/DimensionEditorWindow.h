@@ -150,7 +150,8 @@ public:
     int32_t ImportComponentsFromChosenFile();
     // The file read through a dimension import setup's reader, fields and structure mode (code,
     // indentation, level number or parent field); error 2111 pending (and -1) when it cannot be
-    // opened. Damage in the file ends the import with its error pending; what was added stays.
+    // opened, 3879 (and -1, nothing read) for settings that keep lines they could not read. Damage
+    // in the file ends the import with its error pending; what was added stays.
     int32_t ImportComponentsWithSetup(const char* path, const DimImportSettings& settings);
 
     // --- texts that name components ------------------------------------------------------------------

@@ -12,12 +12,14 @@
 
 #include "basewindows/progress/ProgressWindow.h"
 #include "files/setups/ImportSetupSettings.h"
+#include "files/setups/SetupFields.h"
 #include "files/textimport/TextImportReader.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/OutOfMemory.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/services/Clock.h"
+#include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
 
@@ -48,6 +50,15 @@ constexpr int32_t kDeepestImportLevel = 63;
 
 int32_t DimensionEditorWindow::ImportComponentsWithSetup(const char* path, const DimImportSettings& settings)
 {
+    // A setup that keeps lines it could not read would import by settings its file did not say: it
+    // is refused before the tree is touched.
+    if (!settings.keptLines.empty()) {
+        SetErrorCode(message::kDimImportSetupNotAsWritten);
+        String name;
+        base.DimensionPluralName(dimension, name);
+        AddSetupNotRunTexts(GetPendingError().message, name.View(), settings.keptLines.front());
+        return -1;
+    }
     BeginCellEdit(-1, -1);
     TextImportReader reader(settings);
     if (!reader.Open(path)) {

@@ -10,6 +10,7 @@
 #include "files/basefiles/BaseFiles.h"
 #include "files/format/BaseFileRecord.h"
 #include "files/setups/SaveSetup.h"
+#include "files/setups/SetupFields.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
@@ -344,6 +345,17 @@ bool SaveSetupWindow::RunSave(const FilePath* chosen)
 {
     if (Control* focused = FocusedControl())
         focused->CommitEdit();
+    // Settings that keep lines the setup's file held but could not be read are not run: the save
+    // would go by what the file did not say.
+    if (working.HoldsKeptLines()) {
+        Message message;
+        message.code = message::kSaveSetupNotAsWritten;
+        const char* name = setup != nullptr ? setup->GetName() : nullptr;
+        AddSetupNotRunTexts(message, name != nullptr ? name : "", working.KeptLines().front());
+        message.owner = this;
+        (void)ReportMessage(message);
+        return false;
+    }
     const int32_t format = working.Format();
     if (chosen != nullptr)
         file->Assign(*chosen);

@@ -146,7 +146,8 @@ public:
 
     // Runs the save: the file (the save dialog asks for it when `chosen` is null) gets the format's
     // extension; a text save of a protected base asks first (4012 when it saves the password, then
-    // the password itself). False when nothing was saved (cancelled, or the reason pending).
+    // the password itself). False when nothing was saved (cancelled, or the reason pending); 3877
+    // is told, and nothing saved, for settings that keep lines the setup could not read.
     bool RunSave(const FilePath* chosen = nullptr);
     const FilePath& File() const;
 

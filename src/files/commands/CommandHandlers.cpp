@@ -16,6 +16,7 @@
 #include "files/setups/ImportSetup.h"
 #include "files/setups/SaveSettings.h"
 #include "files/setups/SaveSetup.h"
+#include "files/setups/SetupFields.h"
 #include "files/textimport/TextImport.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/messages/LocalizedText.h"
@@ -861,9 +862,22 @@ void CommandInterpreter::Save(CommandWords& words)
         return;
     std::unique_ptr<SaveSettings> settings = MakeSaveSettingsFromBase(base);
     settings->ApplyFileExtension(path);
+    const SaveSetupList& setups = BaseFileRecord::Of(base).SaveSetups();
     while (words.More()) {
         const std::string& word = words.Take();
-        if (!settings->ApplyOption(word, &BaseFileRecord::Of(base).SaveSetups()))
+        // A save setup that keeps lines it could not read is not run: the command saves nothing.
+        if (word.starts_with("s=")) {
+            const std::string_view name = std::string_view(word).substr(2);
+            const SaveSetup* setup = setups.Find(name.data(), int32_t(name.size()));
+            if (setup != nullptr && setup->Settings().HoldsKeptLines()) {
+                Message message;
+                message.code = message::kSaveSetupNotAsWritten;
+                AddSetupNotRunTexts(message, setup->GetName() != nullptr ? setup->GetName() : "", setup->Settings().KeptLines().front());
+                base.ShowErrorAlert(message);
+                return;
+            }
+        }
+        if (!settings->ApplyOption(word, &setups))
             Refuse(word);
     }
     if (refusedWords > 0 || IsErrorPending())

@@ -16,7 +16,8 @@
 //   | "LC" "LT" "LH" "LP" | code, text, host and structure field definitions    |
 //
 // The lines "FX" to "S", "RX" and "CF" to "CS" are those of import setups (SetupFields.cpp), but this
-// section matches every key by its leading letters ("CBX" reads as "CB") and takes 8-bit codes.
+// section takes 8-bit codes. A line not taken as written is noted on the reader and kept (keptLines),
+// written back at the section's end; a setup that keeps any is not run.
 #include "files/setups/DimImportSetup.h"
 
 #include <cstring>
@@ -41,70 +42,57 @@ constexpr const char* kStructureLetters = "CILP";
 constexpr const char* kRModeKeys[] = {"rW", "rX", "rR"};
 constexpr const char* kHModeKeys[] = {"HW", "HX", "HC", "HR"};
 
-// One line of the setup's own keys; false when it is passed over.
-bool ReadDimKey(TextReader& reader, std::string_view key, DimImportSettings& settings, bool oldForm)
+// One line of the setup's own keys; NotMine for a key that is none of them.
+SetupKeyRead ReadDimKey(TextReader& reader, std::string_view key, DimImportSettings& settings, bool oldForm)
 {
-    char first = key[0];
-    char second = key.size() >= 2 ? key[1] : '\0';
-    int32_t value = 0;
-    switch (first) {
-    case 'H':
-        for (int32_t i = 0; i < 4; ++i) {
-            if (key == kHModeKeys[i]) {
-                settings.hMode = i;
-                return true;
-            }
+    for (int32_t i = 0; i < 4; ++i) {
+        if (key == kHModeKeys[i]) {
+            settings.hMode = i;
+            return SetupKeyTaken("H");
         }
-        return false;
-    case 'r':
-        for (int32_t i = 0; i < 3; ++i) {
-            if (key == kRModeKeys[i]) {
-                settings.rMode = i;
-                return true;
-            }
-        }
-        return false;
-    case 'L':
-        if (second == 'C' || second == 'T' || second == 'H' || second == 'P') {
-            FieldDefinition& definition = second == 'C'   ? settings.codeField
-                                          : second == 'T' ? settings.textField
-                                          : second == 'H' ? settings.hostField
-                                                          : settings.structureField;
-            return definition.Read(reader, oldForm);
-        }
-        return false;
-    case 'M':
-    case 'N': {
-        const char* letters = first == 'M' ? kStructureLetters : kLookupLetters;
-        const char* found = second != '\0' ? std::strchr(letters, second) : nullptr;
-        if (found == nullptr)
-            return false;
-        (first == 'M' ? settings.structureMode : settings.lookupMode) = int32_t(found - letters);
-        return true;
     }
-    case 'R':
-        if (second == 'P') {
-            char letter = '\0';
-            if (!reader.NextFieldChar(letter))
-                return false;
-            if (letter == 'P')
-                settings.rpValue = 9;
-            else if (letter >= '0' && letter <= '8')
-                settings.rpValue = letter - '0';
-            else
-                return false;
-            return true;
+    for (int32_t i = 0; i < 3; ++i) {
+        if (key == kRModeKeys[i]) {
+            settings.rMode = i;
+            return SetupKeyTaken("r");
         }
-        if (second == 'F') {
-            if (!NextSetupFieldNumber(reader, value) || value < 2 || value > 8)
-                return false;
+    }
+    if (key == "LC" || key == "LT" || key == "LH" || key == "LP") {
+        FieldDefinition& definition = key[1] == 'C'   ? settings.codeField
+                                      : key[1] == 'T' ? settings.textField
+                                      : key[1] == 'H' ? settings.hostField
+                                                      : settings.structureField;
+        // The code, text and host fields are written as their key alone when empty: their missing
+        // line means fields 1, 2 and 3.
+        const FieldDefinition::WhenEmpty whenEmpty =
+            key == "LP" ? FieldDefinition::WhenEmpty::leftOut : FieldDefinition::WhenEmpty::keyAlone;
+        return SetupKeyValue(definition.Read(reader, oldForm, whenEmpty), std::string(key));
+    }
+    if (key.size() == 2 && (key[0] == 'M' || key[0] == 'N')) {
+        // The mode's letter directly after its key.
+        const char* letters = key[0] == 'M' ? kStructureLetters : kLookupLetters;
+        const char* found = key[1] != '\0' ? std::strchr(letters, key[1]) : nullptr;
+        if (found != nullptr)
+            (key[0] == 'M' ? settings.structureMode : settings.lookupMode) = int32_t(found - letters);
+        return SetupKeyValue(found != nullptr, std::string(key.substr(0, 1)));
+    }
+    if (key == "RP") {
+        // One character: "0"-"8", or "P" for 9.
+        const bool one = reader.NextFieldRaw() && reader.TokenLength() == 1;
+        const char letter = one ? reader.Token()[0] : '\0';
+        const bool taken = letter == 'P' || (letter >= '0' && letter <= '8');
+        if (taken)
+            settings.rpValue = letter == 'P' ? 9 : letter - '0';
+        return SetupKeyValue(taken, "RP");
+    }
+    if (key == "RF") {
+        int32_t value = 0;
+        const bool taken = NextSetupFieldNumber(reader, value) && value >= 2 && value <= 8;
+        if (taken)
             settings.zeroPad = value;
-            return true;
-        }
-        return false;
-    default:
-        return false;
+        return SetupKeyValue(taken, "RF");
     }
+    return SetupKeyRefused(NotAsWritten::unknownKey);
 }
 
 }  // namespace
@@ -135,25 +123,36 @@ void DimImportSetup::Read(TextReader& reader, const SetupReadContext& context)
     settings.Reset();
     if (context.oldDropControl)
         settings.dropControlChars = false;
-    const std::vector<SetupLineRead> taken = ReadSetupSectionLines(
-        reader, context,
-        [&](std::string_view key) {
-            return ReadImportReaderKey(reader, key, settings, kDimImportSetupKeyForm) ||
-                   ReadDimKey(reader, key, settings, context.oldFieldForm);
-        },
-        nullptr);
+    // The structure line, for the end: a mode that takes no structure from a field drops it.
+    int64_t structureLine = 0;
+    std::string structureText;
+    DimImportSettings before;
+    SetupSectionReading reading;
+    reading.remember = [&] { before = settings; };
+    reading.restore = [&] { settings = std::move(before); };
+    reading.keep = [&](std::string line, bool) { settings.keptLines.push_back(std::move(line)); };
+    reading.readKey = [&](std::string_view key) {
+        SetupKeyRead read = ReadImportReaderKey(reader, key, settings, kDimImportSetupKeyForm);
+        if (read.NotMine())
+            read = ReadDimKey(reader, key, settings, context.oldFieldForm);
+        if (key == "LP" && !read.refused) {
+            structureLine = reader.LineCount();
+            structureText.assign(reader.LineStart(), size_t(reader.LineLength()));
+        }
+        return read;
+    };
+    ReadSetupSectionLines(reader, reading);
     settings.codeField.Normalise();
     settings.textField.Normalise();
     settings.hostField.Normalise();
-    // Only the structure modes "L" and "P" take the structure from a field.
-    if (settings.structureMode == 2 || settings.structureMode == 3)
+    // Only the structure modes "L" and "P" take the structure from a field; under another the line
+    // would be lost at the next save, so it is noted and kept.
+    if (settings.structureMode == 2 || settings.structureMode == 3) {
         settings.structureField.Normalise();
-    else
+    } else if (!settings.structureField.IsEmpty()) {
         settings.structureField.Clear();
-    if (!taken.empty()) {
-        TextWriter writer;
-        Write(writer);
-        TellSetupLinesNotAsWritten(taken, writer.BufferedBytes(), context.notAsWritten);
+        reader.NoteLineNotAsWritten(structureLine, NotAsWritten::value, structureText);
+        settings.keptLines.push_back(structureText);
     }
     base.HandleChange(ChangeRecord(kChangeDimImportRead, &base, DimImportPayload{this}));
 }
@@ -189,15 +188,10 @@ void DimImportSetup::Write(TextWriter& writer) const
     // The code, text and host fields have defaults (fields 1, 2 and 3) that a missing key gives: an
     // empty one is written as its key alone, which reads back empty.
     for (auto [definition, key] : {std::pair{&settings.codeField, "LC"}, std::pair{&settings.textField, "LT"},
-                                   std::pair{&settings.hostField, "LH"}}) {
-        if (definition->IsEmpty()) {
-            writer.PutText(key);
-            writer.EndRow();
-        } else {
-            definition->Write(writer, key);
-        }
-    }
+                                   std::pair{&settings.hostField, "LH"}})
+        definition->Write(writer, key, FieldDefinition::WhenEmpty::keyAlone);
     settings.structureField.Write(writer, "LP");
+    WriteKeptSetupLines(writer, settings.keptLines);
     writer.EndRow();
 }
 

@@ -30,7 +30,9 @@ public:
     static const DimImportSetup* Find(const Base& base, int32_t d);
 
     // The lines after the "##DimImport" marker, into settings reset first, up to the next section
-    // marker (left as the reader's current line) or the end of input; nothing is fatal. Change 26.
+    // marker (left as the reader's current line) or the end of input. A line not taken as written
+    // (and a structure line its mode does not use) is noted on the reader and kept in the settings;
+    // the setup is then not run. Change 26.
     void Read(TextReader& reader, const SetupReadContext& context);
     void Read(TextReader& reader) { Read(reader, SetupReadContext{}); }
     // The marker line with the dimension's number (d + 1), the keyed lines, an empty line.

@@ -50,17 +50,24 @@ int32_t LetterIndex(const char* letters, char letter)
     return found != nullptr ? int32_t(found - letters) : -1;
 }
 
-// A dimension number 1-32 after a two-letter key ("ZF3"), as an index; -1 for none.
-int32_t KeyDimension(std::string_view key, size_t at)
+// A dimension number 1-32 after the key letters ("ZF3"), written without a leading zero, as an
+// index; -1 for none.
+int32_t SetupKeyDimension(std::string_view key, size_t at)
 {
     std::string_view digits = key.substr(at);
     int32_t n = 0;
-    if (digits.empty() || digits.size() > 2)
-        return -1;
-    auto [ptr, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    if (error != std::errc() || ptr != digits.data() + digits.size() || n < 1 || n > int32_t(kDimensionCount))
+    if (digits.size() > 2 || digits.starts_with('-') || !ParseSetupNumber(digits, n) || n < 1 || n > int32_t(kDimensionCount))
         return -1;
     return n - 1;
+}
+
+// The letter of a one-letter field as its index in `letters`; -1 for another field, which would
+// leave characters unread.
+int32_t NextFieldLetter(TextReader& reader, const char* letters)
+{
+    if (!reader.NextFieldRaw() || reader.TokenLength() != 1)
+        return -1;
+    return LetterIndex(letters, reader.Token()[0]);
 }
 
 // The amount column of "LV" keys: "1"-"9" give 0-8 (old files), "A"-"X" 0-23; -1 for any other
@@ -113,9 +120,10 @@ void WriteLineFields(TextWriter& writer, const LineFields& record, const Base* b
         std::snprintf(key, sizeof key, "L%d", d + 1);
         record.dimensions[size_t(d)].Write(writer, key);
     }
-    record.lineText.Write(writer, "LZ");
+    record.lineText.Write(writer, "LZ", FieldDefinition::WhenEmpty::keyAlone);
     // Columns up to the base's count; beyond it only those a setup holds, so that none is lost.
-    int32_t columns = base != nullptr ? base->ValueCount() : 1;
+    const int32_t baseColumns = base != nullptr ? base->ValueCount() : 1;
+    int32_t columns = baseColumns;
     int32_t factorColumns = columns;
     for (int32_t i = 0; i < kAmountColumnCount; ++i) {
         if (!record.amounts[size_t(i)].IsEmpty() && i + 1 > columns)
@@ -125,7 +133,8 @@ void WriteLineFields(TextWriter& writer, const LineFields& record, const Base* b
     }
     for (int32_t i = 0; i < columns; ++i) {
         char amountKey[4] = {'L', 'V', char('A' + i), '\0'};
-        record.amounts[size_t(i)].Write(writer, amountKey);
+        record.amounts[size_t(i)].Write(writer, amountKey,
+                                        i < baseColumns ? FieldDefinition::WhenEmpty::keyAlone : FieldDefinition::WhenEmpty::leftOut);
     }
     bool anyFactor = false;
     for (int32_t i = 0; i < factorColumns; ++i)
@@ -163,6 +172,7 @@ void WriteLineFields(TextWriter& writer, const LineFields& record, const Base* b
             WriteKeyLetter(writer, key, kLookupLetters, int32_t(record.lookup[size_t(d)]));
         }
     }
+    WriteKeptSetupLines(writer, record.keptLines);
 }
 
 // Whether an amount definition's constant (the amount of a record whose field is empty) is one a base
@@ -176,142 +186,140 @@ bool ConstantAmountHeld(FieldDefinition definition, uint16_t decimalChar)
     return ReadImportAmount(definition.parts.front().text, decimalChar, amount) == FileAmount::held;
 }
 
-// One line of a line-field record; false when the key is not one of them or its value is passed over.
-// An amount whose constant is no amount ("T abc", "T 1e301") is passed over whole, never made 0.
-bool ReadLineFieldKey(TextReader& reader, std::string_view key, LineFields& record, bool oldForm,
-                      uint16_t decimalChar)
+// One line of a line-field record (the `index`-th of the setup), its setting named with the record;
+// NotMine for a key that is none of them. An amount whose constant is no amount ("T abc", "T 1e301")
+// is refused whole, never made 0.
+SetupKeyRead ReadLineFieldKey(TextReader& reader, std::string_view key, LineFields& record, size_t index, bool oldForm,
+                              uint16_t decimalChar)
 {
+    const std::string prefix = std::to_string(index) + ":";
+    auto read = [&](bool taken, std::string setting) {
+        SetupKeyRead result = SetupKeyValue(taken, prefix + setting);
+        result.lineField = true;
+        return result;
+    };
     if (key == "V") {
-        // Every factor as written, or the line is passed over whole: "1.2.3" is no factor 12.3.
+        // Every factor as written, or the line is refused whole: "1.2.3" is no factor 12.3. An empty
+        // field leaves its column's factor; a line of none says nothing.
         std::array<double, kAmountColumnCount> factors = record.factors;
-        for (int32_t i = 0; i < kAmountColumnCount && reader.NextField(); ++i) {
+        bool any = false;
+        for (int32_t i = 0; i < kAmountColumnCount && reader.NextFieldRaw(); ++i) {
             std::string_view text = SetupFieldToken(reader);
             if (text.empty())
                 continue;
             if (!ReadDecimalNumber(text, factors[size_t(i)]) || !std::isfinite(factors[size_t(i)]))
-                return false;
+                return read(false, "V");
+            any = true;
         }
-        record.factors = factors;
-        return true;
+        if (any)
+            record.factors = factors;
+        return read(any, "V");
     }
     if (key.size() >= 2 && key[0] == 'L') {
-        if (key == "LZ") {
-            return record.lineText.Read(reader, oldForm);
-        }
+        if (key == "LZ")
+            return read(record.lineText.Read(reader, oldForm, FieldDefinition::WhenEmpty::keyAlone), "LZ");
         if (key[1] == 'V' && key.size() == 3) {
             int32_t column = AmountColumn(key[2]);
             if (column < 0)
-                return false;
+                return read(false, "LV");
             FieldDefinition amount = record.amounts[size_t(column)];
-            if (!amount.Read(reader, oldForm) || !ConstantAmountHeld(amount, decimalChar))
-                return false;
-            record.amounts[size_t(column)] = std::move(amount);
-            return true;
+            const bool taken =
+                amount.Read(reader, oldForm, FieldDefinition::WhenEmpty::keyAlone) && ConstantAmountHeld(amount, decimalChar);
+            if (taken)
+                record.amounts[size_t(column)] = std::move(amount);
+            return read(taken, "LV" + std::to_string(column));
         }
-        int32_t d = KeyDimension(key, 1);
+        int32_t d = SetupKeyDimension(key, 1);
         if (d < 0)
-            return false;
-        return record.dimensions[size_t(d)].Read(reader, oldForm);
+            return read(false, "L");
+        return read(record.dimensions[size_t(d)].Read(reader, oldForm), "L" + std::to_string(d));
     }
     if (key == "ZK") {
         record.keepZeroLines = true;
-        return true;
+        return read(true, "ZK");
     }
-    char letter = '\0';
     if (key == "ZC") {
-        int32_t index = reader.NextFieldChar(letter) ? LetterIndex(kCaseLetters, letter) : -1;
-        if (index < 0)
-            return false;
-        record.lineTextCase = index;
-        return true;
+        const int32_t index = NextFieldLetter(reader, kCaseLetters);
+        if (index >= 0)
+            record.lineTextCase = index;
+        return read(index >= 0, "ZC");
     }
-    if (key.size() >= 3 && key[0] == 'Z') {
-        int32_t d = KeyDimension(key, 2);
+    if (key.size() >= 3 && key[0] == 'Z' && (key[1] == 'F' || key[1] == 'N' || key[1] == 'S')) {
+        const int32_t d = SetupKeyDimension(key, 2);
+        const std::string setting = std::string(key.substr(0, 2)) + std::to_string(d);
         if (d < 0)
-            return false;
+            return read(false, setting);
         if (key[1] == 'F') {
             int32_t width = 0;
-            if (!NextSetupFieldNumber(reader, width) || width < 2 || width > 8)
-                return false;
-            record.zeroPad[size_t(d)] = uint8_t(width);
-            return true;
+            const bool taken = NextSetupFieldNumber(reader, width) && width >= 2 && width <= 8;
+            if (taken)
+                record.zeroPad[size_t(d)] = uint8_t(width);
+            return read(taken, setting);
         }
-        int32_t index = reader.NextFieldChar(letter) ? -2 : -1;
-        if (key[1] == 'N' && index == -2 && (index = LetterIndex(kNotFoundLetters, letter)) >= 0) {
+        const int32_t index = NextFieldLetter(reader, key[1] == 'N' ? kNotFoundLetters : kLookupLetters);
+        if (index >= 0 && key[1] == 'N')
             record.notFound[size_t(d)] = NotFoundAction(index);
-            return true;
-        }
-        if (key[1] == 'S' && index == -2 && (index = LetterIndex(kLookupLetters, letter)) >= 0) {
+        else if (index >= 0)
             record.lookup[size_t(d)] = ComponentLookup(index);
-            return true;
-        }
+        return read(index >= 0, setting);
     }
-    return false;
+    return SetupKeyRefused(NotAsWritten::unknownKey);
 }
 
-// One line of the setup's own keys (the reader settings' keys are SetupFields'). Unhandled: false.
-bool ReadSetupKey(TextReader& reader, std::string_view key, ImportSetupSettings& settings, bool oldForm,
-                  bool& hostMark)
+// One line of the setup's own keys (the reader settings' keys are SetupFields'); NotMine for none.
+SetupKeyRead ReadSetupKey(TextReader& reader, std::string_view key, ImportSetupSettings& settings, bool oldForm,
+                          bool& hostMark)
 {
-    int32_t value = 0;
-    switch (key[0]) {
-    case 'C':
-        if (key == "CR" || key == "CN") {
-            char letter = '\0';
-            int32_t index = reader.NextFieldChar(letter) ? LetterIndex(kCaseLetters, letter) : -1;
-            if (index < 0)
-                return false;
+    const std::string setting(key);
+    if (key == "CR" || key == "CN") {
+        const int32_t index = NextFieldLetter(reader, kCaseLetters);
+        if (index >= 0)
             (key == "CR" ? settings.cardTextCase : settings.cardNoteCase) = index;
-            return true;
-        }
-        return false;
-    case 'D':
-        return key == "D" && ReadSetupCharCode(reader, settings.decimalChar, kImportSetupKeyForm);
-    case 'H':
+        return SetupKeyValue(index >= 0, setting);
+    }
+    if (key == "D")
+        return SetupKeyValue(ReadSetupCharCode(reader, settings.decimalChar, kImportSetupKeyForm), setting);
+    if (key == "H") {
         hostMark = true;
-        return true;
-    case 'L':
-        for (const CardFieldKey& field : kCardFieldKeys) {
-            if (key == field.key) {
-                return settings.fields[size_t(field.field)].Read(reader, oldForm);
-            }
-        }
-        if (key == "Lt") {
-            // Old files: the parts of the card text after the first, joined to it by a blank.
-            FieldDefinition rest;
-            if (!rest.Read(reader, oldForm))
-                return false;
-            FieldDefinition& text = settings.fields[ImportSetupSettings::CardText];
-            if (text.parts.empty())
-                text.parts.emplace_back();
-            text.parts.resize(1);
-            text.parts[0].suffix += ' ';
-            text.parts.insert(text.parts.end(), rest.parts.begin(), rest.parts.end());
-            return true;
-        }
-        return false;
-    case 'M': {
+        return SetupKeyTaken(setting);
+    }
+    for (const CardFieldKey& field : kCardFieldKeys) {
+        if (key == field.key)
+            return SetupKeyValue(settings.fields[size_t(field.field)].Read(reader, oldForm), setting);
+    }
+    if (key == "Lt") {
+        // Old files: the parts of the card text after the first, joined to it by a blank.
+        FieldDefinition rest;
+        if (!rest.Read(reader, oldForm))
+            return SetupKeyRefused(NotAsWritten::value);
+        FieldDefinition& text = settings.fields[ImportSetupSettings::CardText];
+        if (text.parts.empty())
+            text.parts.emplace_back();
+        text.parts.resize(1);
+        text.parts[0].suffix += ' ';
+        text.parts.insert(text.parts.end(), rest.parts.begin(), rest.parts.end());
+        return SetupKeyTaken(setting);
+    }
+    if (key == "M") {
+        // The text of a date format as the writer writes it, no more.
         std::string format;
         NextSetupFieldText(reader, format);
-        for (int32_t i = int32_t(kImportDateFormats.size()) - 1; i >= 0; --i) {
-            if (format.starts_with(kImportDateFormats[size_t(i)])) {
-                settings.dateFormat = i;
-                return true;
+        for (size_t i = 0; i < kImportDateFormats.size(); ++i) {
+            if (format == kImportDateFormats[i]) {
+                settings.dateFormat = int32_t(i);
+                return SetupKeyTaken(setting);
             }
         }
-        return false;
+        return SetupKeyRefused(NotAsWritten::value);
     }
-    case 'R':
-        if (key == "RC" || key == "RL") {
-            if (!NextSetupFieldNumber(reader, value) || value < 1 || value > 99)
-                return false;
+    if (key == "RC" || key == "RL") {
+        int32_t value = 0;
+        const bool taken = NextSetupFieldNumber(reader, value) && value >= 1 && value <= 99;
+        if (taken)
             (key == "RC" ? settings.recordsPerCard : settings.recordsPerLine) = value;
-            return true;
-        }
-        return false;
-    default:
-        return false;
+        return SetupKeyValue(taken, setting);
     }
+    return SetupKeyRefused(NotAsWritten::unknownKey);
 }
 
 }  // namespace
@@ -340,13 +348,17 @@ void WriteImportSetupLines(TextWriter& writer, const ImportSetupSettings& settin
     }
     for (const CardFieldKey& field : kCardFieldKeys)
         settings.fields[size_t(field.field)].Write(writer, field.key);
+    // An empty record would read back as none, and the "-" before it as a line not written so.
     bool first = true;
     for (const LineFields& record : settings.lineFields) {
+        if (record.IsEmpty())
+            continue;
         if (!first)
             WriteSetupKey(writer, "-");
         first = false;
         WriteLineFields(writer, record, base);
     }
+    WriteKeptSetupLines(writer, settings.keptLines);
 }
 
 void ReadImportSetupLines(TextReader& reader, ImportSetupSettings& settings, const SetupReadContext& context)
@@ -356,44 +368,76 @@ void ReadImportSetupLines(TextReader& reader, ImportSetupSettings& settings, con
         settings.dropControlChars = false;
     settings.lineFields.emplace_back();
     bool hostMark = false;
-    auto readKey = [&](std::string_view key) {
-        if (key == "-") {
+    // The line that started each record after the first: the writer writes "-" only between two
+    // records it writes, so one before an empty record, or before the first record written, is a
+    // line not written so.
+    struct RecordStart {
+        int64_t line;
+        std::string text;
+        bool kept;  // noted and kept already ("## Linefields")
+    };
+    std::vector<RecordStart> starts;
+    ImportSetupSettings before;
+    size_t startsBefore = 0;
+    bool hostMarkBefore = false;
+    SetupSectionReading reading;
+    // A line-fields marker (the clipboard's form) starts the next record of this setup, as "-" does.
+    reading.markerInSection = [](std::string_view key) { return StartsWithAsciiNoCase(key, kLineFieldsMarker); };
+    reading.remember = [&] {
+        before = settings;
+        startsBefore = starts.size();
+        hostMarkBefore = hostMark;
+    };
+    reading.restore = [&] {
+        settings = std::move(before);
+        starts.resize(startsBefore);
+        hostMark = hostMarkBefore;
+    };
+    reading.keep = [&](std::string line, bool lineField) {
+        (lineField ? settings.lineFields.back().keptLines : settings.keptLines).push_back(std::move(line));
+    };
+    reading.readKey = [&](std::string_view key) {
+        const bool marker = key != "-" && reading.markerInSection(key);
+        if (key == "-" || marker) {
             settings.lineFields.emplace_back();
-            return true;
+            starts.push_back({reader.LineCount(), std::string(reader.LineStart(), size_t(reader.LineLength())), marker});
+            // The writer writes "-": the marker is taken, and the line told and kept.
+            if (marker)
+                reader.NoteFieldNotAsWritten(NotAsWritten::value);
+            return SetupKeyTaken({});
         }
-        return ReadImportReaderKey(reader, key, settings, kImportSetupKeyForm) ||
-               ReadSetupKey(reader, key, settings, context.oldFieldForm, hostMark) ||
-               ReadLineFieldKey(reader, key, settings.lineFields.back(), context.oldFieldForm, settings.decimalChar);
+        SetupKeyRead read = ReadImportReaderKey(reader, key, settings, kImportSetupKeyForm);
+        if (read.NotMine())
+            read = ReadSetupKey(reader, key, settings, context.oldFieldForm, hostMark);
+        if (read.NotMine())
+            read = ReadLineFieldKey(reader, key, settings.lineFields.back(), settings.lineFields.size(),
+                                    context.oldFieldForm, settings.decimalChar);
+        return read;
     };
-    // A line-fields marker starts the next record of this setup.
-    auto continuesAt = [&] {
-        if (!reader.NextField() || !StartsWithAsciiNoCase(SetupFieldToken(reader), kLineFieldsMarker))
-            return false;
-        settings.lineFields.emplace_back();
-        return true;
-    };
-    const std::vector<SetupLineRead> taken = ReadSetupSectionLines(reader, context, readKey, continuesAt);
+    ReadSetupSectionLines(reader, reading);
+
     for (FieldDefinition& definition : settings.fields)
         definition.Normalise();
     std::vector<LineFields> kept;
-    for (LineFields& record : settings.lineFields) {
+    for (size_t i = 0; i < settings.lineFields.size(); ++i) {
+        LineFields& record = settings.lineFields[i];
         for (FieldDefinition& definition : record.dimensions)
             definition.Normalise();
         for (FieldDefinition& definition : record.amounts)
             definition.Normalise();
         record.lineText.Normalise();
-        if (!record.IsEmpty())
+        const bool empty = record.IsEmpty();
+        if (i > 0 && (empty || kept.empty()) && !starts[i - 1].kept) {
+            reader.NoteLineNotAsWritten(starts[i - 1].line, NotAsWritten::value, starts[i - 1].text);
+            settings.keptLines.push_back(starts[i - 1].text);
+        }
+        if (!empty)
             kept.push_back(std::move(record));
     }
     settings.lineFields = std::move(kept);
     if (hostMark) {
         for (LineFields& record : settings.lineFields)
             record.notFound.fill(NotFoundAction::HostAsCode);
-    }
-    if (!taken.empty()) {
-        TextWriter writer;
-        WriteImportSetupLines(writer, settings, context.base);
-        TellSetupLinesNotAsWritten(taken, writer.BufferedBytes(), context.notAsWritten);
     }
 }
 

@@ -23,14 +23,10 @@ struct SetupReadContext {
     bool oldFieldForm = false;
     // Files of 20000109 and before were written without "PX": drop control characters starts off.
     bool oldDropControl = false;
-    // Called for a line that is passed over (an unknown key, a value out of range), with the line.
+    // No longer called: a setup notes every line it does not take as written on the reader
+    // (TextReader::NoteFieldNotAsWritten) and keeps it, and the reader of the base file tells the
+    // notes. Kept while that reader still fills them in.
     std::function<void(std::string_view line)> passedOver;
-    // A base file of this version's form is read as written: every line the setup takes must come
-    // back when the setup is written (against `base`, whose dimension order and value columns the
-    // writer follows). One that would not (a key given twice, a value in another form than the
-    // writer's, a default the writer leaves out, an old form of a key) is handed to notAsWritten with
-    // its line number, once the section is read. Older files are read in their own forms, which a
-    // save turns into this version's.
     bool asWritten = false;
     const Base* base = nullptr;
     std::function<void(std::string_view line, int64_t number)> notAsWritten;
@@ -38,16 +34,22 @@ struct SetupReadContext {
 
 // The keyed lines of a "##ImportSetup" section (the marker line excluded), in the stated order:
 // "FX", "A", "CB"/"CC", "PX"/"PI", "PS", "T", "S", "D", "RC", "RL", "RX", "CF", "CT", "CS", "CR", "CN",
-// "M", "LX" "LC" "LL" "LI" "LT" "LN" "Lc" "Lm" "Le" "La", then the line-field records separated by
-// "-": "L" n per dimension (n the dimension's number), "LZ", "LV" and the column letter, "V" with the
-// factors, "ZK", "ZC", "ZF" n, "ZN" n, "ZS" n. `columns` is the base's number of value columns:
-// columns up to it are written, and beyond it only what a setup holds there.
+// "M", "LX" "LC" "LL" "LI" "LT" "LN" "Lc" "Lm" "Le" "La", then the line-field records that are not
+// empty, separated by "-": "L" n per dimension (n the dimension's number), "LZ" (always), "LV" and
+// the column letter (always for each of the base's value columns, beyond them only what a record
+// holds there), "V" with the factors, "ZK", "ZC", "ZF" n, "ZN" n, "ZS" n, the record's kept lines;
+// last the setup's kept lines, as they were read.
 void WriteImportSetupLines(TextWriter& writer, const ImportSetupSettings& settings, const Base* base);
 // Reads keyed lines into the settings (reset first) up to the next section marker ("##" other than
 // "## Linefields", or "•••"; left as the reader's current line) or the end of input. A "## Linefields"
-// line starts a line-field record as "-" does. Nothing is fatal: unknown keys and values out of
-// range are passed over (and told to the context). At the end every definition is normalised,
-// empty line-field records are dropped, and an "H" line turns every not-found action to "H".
+// line starts a line-field record as "-" does (and is noted: the writer writes "-"). Every spelling
+// the keys allow is taken to its value (a default stated, "LZ" and "LV" lines without a definition,
+// the items of a part in any order, an old encoding letter, "Lt", "H"); any other line (an unknown
+// key, a value out of range or not as written, a field beyond the key's own, a setting given twice
+// in the setup or in one record) is noted on the reader with why, changes nothing and is kept in the
+// settings (keptLines of the setup or of its record). At the end every definition is normalised,
+// empty line-field records are dropped (the "-" that started one is noted and kept), and an "H" line
+// turns every not-found action to "H".
 void ReadImportSetupLines(TextReader& reader, ImportSetupSettings& settings, const SetupReadContext& context);
 
 // One line-field record as the clipboard carries it: the "## Linefields" line, then the record's
@@ -79,7 +81,8 @@ public:
     bool KeepMark() const { return keepMark; }
     void SetKeepMark(bool on) { keepMark = on; }
 
-    // The lines after the marker (ReadImportSetupLines); change 47.
+    // The lines after the marker (ReadImportSetupLines); change 47. A setup that keeps lines it
+    // could not read (ImportSetupSettings::HoldsKeptLines) is not run: the import refuses it.
     void Read(TextReader& reader, const SetupReadContext& context);
     void Read(TextReader& reader) { Read(reader, SetupReadContext{}); }
     // The marker line with the name, then the keyed lines.

@@ -17,6 +17,7 @@
 
 #include <charconv>
 
+#include "files/setups/SetupFields.h"
 #include "foundation/strings/Utf8.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
@@ -25,14 +26,10 @@ namespace vek {
 
 namespace {
 
-// A whole decimal number (an optional "-" and at most 9 digits) in `out`; false for anything else.
+// A whole number as the writers write one (ParseSetupNumber) in `out`; false for anything else.
 bool ParseSettingNumber(const char* bytes, int32_t n, int32_t& out)
 {
-    if (n <= 0 || n > 10)
-        return false;
-    const char* end = bytes + n;
-    auto [ptr, error] = std::from_chars(bytes, end, out);
-    return error == std::errc() && ptr == end;
+    return n > 0 && ParseSetupNumber(std::string_view(bytes, size_t(n)), out);
 }
 
 // The number into target when it is one in low..high; false (target unchanged) otherwise.
@@ -80,57 +77,89 @@ void FieldDefinition::Normalise()
     parts = std::move(kept);
 }
 
-bool FieldDefinition::Read(TextReader& reader, bool oldForm)
+// The parts read, normalised, into the definition; false, nothing changed, for an empty one the
+// writer leaves out (a line of none would be lost). `dropped` is noted when the parts are taken.
+static bool TakeDefinition(FieldDefinition& definition, std::vector<FieldSpec> read, FieldDefinition::WhenEmpty whenEmpty,
+                           TextReader* dropped)
+{
+    FieldDefinition taken;
+    taken.parts = std::move(read);
+    taken.Normalise();
+    if (taken.IsEmpty() && whenEmpty == FieldDefinition::WhenEmpty::leftOut)
+        return false;
+    if (dropped != nullptr)
+        dropped->NoteFieldNotAsWritten(NotAsWritten::value);
+    definition.parts = std::move(taken.parts);
+    return true;
+}
+
+bool FieldDefinition::Read(TextReader& reader, bool oldForm, WhenEmpty whenEmpty)
 {
     std::vector<FieldSpec> read(1);
     if (oldForm) {
         FieldSpec& part = read.back();
         int32_t* targets[3] = {&part.field, &part.begin, &part.end};
         const int32_t highs[3] = {FieldSpec::kMaxField, FieldSpec::kMaxPosition, FieldSpec::kMaxPosition};
+        bool inRange = true;
         for (int32_t i = 0; i < 3; ++i) {
-            if (!reader.NextField())
+            if (!reader.NextFieldRaw())
                 break;
-            (void)TakeRanged(*targets[i], reader.Token(), reader.TokenLength(), 1, highs[i]);
+            // An empty number is none; one out of range is not taken either, and told.
+            if (reader.TokenLength() > 0 && !TakeRanged(*targets[i], reader.Token(), reader.TokenLength(), 1, highs[i]))
+                inRange = false;
         }
         if (reader.NextFieldRaw())
             part.text.assign(reader.Token(), size_t(reader.TokenLength()));
-        parts = std::move(read);
-        Normalise();
-        return true;
+        return TakeDefinition(*this, std::move(read), whenEmpty, !inRange ? &reader : nullptr);
     }
+    // The letters given in the current part: a second one would overwrite the first.
+    std::string letters;
+    bool emptyItem = false;
     while (reader.NextFieldRaw()) {
         const char* item = reader.Token();
         int32_t n = reader.TokenLength();
-        if (n < 1)
+        if (n < 1) {
+            emptyItem = true;
             continue;
+        }
+        // Empty fields are only the line's end; between items they are no form of the writer's.
+        if (emptyItem)
+            return false;
         FieldSpec& part = read.back();
-        bool taken = true;
+        bool taken = item[0] == '+' || letters.find(item[0]) == std::string::npos;
+        letters.push_back(item[0]);
         switch (item[0]) {
         case 'F':
-            taken = TakeRanged(part.field, item + 1, n - 1, 1, FieldSpec::kMaxField);
+            taken = taken && TakeRanged(part.field, item + 1, n - 1, 1, FieldSpec::kMaxField);
             break;
         case 'B':
-            taken = TakeRanged(part.begin, item + 1, n - 1, 1, FieldSpec::kMaxPosition);
+            taken = taken && TakeRanged(part.begin, item + 1, n - 1, 1, FieldSpec::kMaxPosition);
             break;
         case 'E':
-            taken = TakeRanged(part.end, item + 1, n - 1, 1, FieldSpec::kMaxPosition);
+            taken = taken && TakeRanged(part.end, item + 1, n - 1, 1, FieldSpec::kMaxPosition);
             break;
         case 'T':
+            // A text or suffix item says nothing without its text: the writer writes none.
+            taken = taken && n > 1;
             part.text.assign(item + 1, size_t(n - 1));
             break;
         case 'S':
+            taken = taken && n > 1;
             part.suffix.assign(item + 1, size_t(n - 1));
             break;
         case '+': {
+            // A part that "+" ends with nothing in it is no part the writer writes.
+            taken = !part.IsEmpty();
             int32_t code = 0;
             if (n > 1) {
-                taken = ParseSettingNumber(item + 1, n - 1, code) && code > 31 && code <= 0xFFFF;
+                taken = taken && ParseSettingNumber(item + 1, n - 1, code) && code > 31 && code <= 0xFFFF;
                 if (taken) {
                     char bytes[4];
                     part.suffix.append(bytes, size_t(Utf8EncodeChar(bytes, uint32_t(code))));
                 }
             }
             read.emplace_back();
+            letters.clear();
             break;
         }
         default:
@@ -140,15 +169,26 @@ bool FieldDefinition::Read(TextReader& reader, bool oldForm)
         if (!taken)
             return false;
     }
-    parts = std::move(read);
-    Normalise();
-    return true;
+    // A "+" at the end leaves its part empty, as does a line of no items after a "+".
+    if (read.size() > 1 && read.back().IsEmpty())
+        return false;
+    // A suffix with no part before it follows nothing: it is dropped, and the line is told.
+    const FieldSpec& first = read.front();
+    const bool dropped =
+        !first.suffix.empty() && first.field == 0 && first.begin == 0 && first.end == 0 && first.text.empty();
+    return TakeDefinition(*this, std::move(read), whenEmpty, dropped ? &reader : nullptr);
 }
 
-void FieldDefinition::Write(TextWriter& writer, const char* key) const
+
+void FieldDefinition::Write(TextWriter& writer, const char* key, WhenEmpty whenEmpty) const
 {
-    if (parts.empty())
+    if (parts.empty()) {
+        if (whenEmpty == WhenEmpty::keyAlone) {
+            writer.PutText(key);
+            writer.EndRow();
+        }
         return;
+    }
     writer.PutText(key);
     bool first = true;
     for (const FieldSpec& part : parts) {
@@ -190,7 +230,18 @@ bool LineFields::IsEmpty() const
         if (!definition.IsEmpty())
             return false;
     }
-    return lineText.IsEmpty();
+    return lineText.IsEmpty() && keptLines.empty();
+}
+
+std::string_view ImportSetupSettings::FirstKeptLine() const
+{
+    if (!keptLines.empty())
+        return keptLines.front();
+    for (const LineFields& record : lineFields) {
+        if (!record.keptLines.empty())
+            return record.keptLines.front();
+    }
+    return {};
 }
 
 DimImportSettings::DimImportSettings()

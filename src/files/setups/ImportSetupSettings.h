@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/dimensions/Component.h"
@@ -39,15 +40,23 @@ struct FieldDefinition {
     void Normalise();
     bool operator==(const FieldDefinition&) const = default;
 
+    // How the writer writes an empty definition of a key: not at all, or as the key alone (keys
+    // that it writes for every record or whose missing line means another default).
+    enum class WhenEmpty : uint8_t { leftOut, keyAlone };
     // The rest of the reader's line, after the key. The items are fields of a letter and its value:
     // "F", "B", "E" numbers in their ranges, "T", "S" texts; "+" starts the next part ("+" and a
-    // number above 31 first appends that character to the current part's suffix). False, the
-    // definition unchanged, for an item that is none of these as written ("F0", "Fx", "Q1"): the
-    // line is then told and passed over rather than read as another definition. The old form (files
-    // before 19961213) is three numbers field, begin, end (out of range: none) and the constant text.
-    [[nodiscard]] bool Read(TextReader& reader, bool oldForm);
-    // The key and the items on one line; nothing for an empty definition.
-    void Write(TextWriter& writer, const char* key) const;
+    // number above 31 first appends that character to the current part's suffix). The items of a
+    // part may stand in any order, and a part of only a suffix joins the part before. False, the
+    // definition unchanged, for an item that is none of these as written ("F0", "Fx", "Q1"), an
+    // item given twice in a part, an empty item before others, a part left empty ("+" "+"), and a
+    // definition of nothing where the writer leaves it out: the line is then noted rather than read
+    // as another definition. A first part of only a suffix is dropped (its suffix follows nothing):
+    // the rest is taken, and the line noted on the reader. The old form (files before 19961213) is
+    // three numbers field, begin, end and the constant text; a number out of range is not taken,
+    // and the line noted.
+    [[nodiscard]] bool Read(TextReader& reader, bool oldForm, WhenEmpty whenEmpty = WhenEmpty::leftOut);
+    // The key and the items on one line; for an empty definition nothing, or the key alone.
+    void Write(TextWriter& writer, const char* key, WhenEmpty whenEmpty = WhenEmpty::leftOut) const;
 };
 
 // How the record reader sees a text file (TextImportReader). The defaults are the setup's.
@@ -97,8 +106,12 @@ struct LineFields {
     std::array<ComponentLookup, kDimensionCount> lookup;       // "ZS" n
     std::array<uint8_t, kDimensionCount> zeroPad{};            // "ZF" n: 0 or 2-8
     std::array<NotFoundAction, kDimensionCount> notFound{};    // "ZN" n
+    // The record's lines that could not be read as written, as they stood; written back at the
+    // record's end. A record that keeps any is not empty, and its setup is not run.
+    std::vector<std::string> keptLines;
 
     LineFields();
+    // No definition and no kept line: the reader drops it, the writer leaves it out.
     bool IsEmpty() const;
     bool operator==(const LineFields&) const = default;
 };
@@ -116,8 +129,15 @@ struct ImportSetupSettings : ImportReaderSettings {
     int32_t cardNoteCase = 0;
     std::array<FieldDefinition, kFieldCount> fields;
     std::vector<LineFields> lineFields;
+    // The setup's lines that could not be read as written, as they stood (those of a line-field
+    // record are kept with it); written back at the section's end. A setup holding any is not run.
+    std::vector<std::string> keptLines;
 
     void Reset() { *this = ImportSetupSettings(); }
+    // Kept lines of the setup or of any of its line-field records; the first of them (the setup's
+    // own first), empty when there is none.
+    bool HoldsKeptLines() const { return !FirstKeptLine().empty(); }
+    std::string_view FirstKeptLine() const;
     bool operator==(const ImportSetupSettings&) const = default;
 };
 
@@ -133,6 +153,9 @@ struct DimImportSettings : ImportReaderSettings {
     FieldDefinition textField;
     FieldDefinition hostField;
     FieldDefinition structureField;
+    // The lines that could not be read as written, as they stood; written back at the section's
+    // end. A dimension import setup holding any is not run.
+    std::vector<std::string> keptLines;
 
     DimImportSettings();
     void Reset() { *this = DimImportSettings(); }

@@ -129,6 +129,7 @@ void SaveSettings::Reset()
     sieFlags.fill(1);
     sieDimension.fill(0);
     sieSaveMode.fill(kSaveModeUsedWithAncestors);
+    keptLines.clear();
 }
 
 bool SaveSettings::CopyFrom(const SaveSettings& other)
@@ -148,6 +149,7 @@ bool SaveSettings::CopyFrom(const SaveSettings& other)
     sieFlags = other.sieFlags;
     sieDimension = other.sieDimension;
     sieSaveMode = other.sieSaveMode;
+    keptLines = other.keptLines;
     bool complete = true;
     auto copyText = [&complete](HeapText& field, ConstHeapText source) {
         SetHeapBlock(field, source);
@@ -173,7 +175,7 @@ bool SaveSettings::Equals(const SaveSettings& other) const
         templateLinesOnly != other.templateLinesOnly || filterLevel != other.filterLevel ||
         openTemplatesOnly != other.openTemplatesOnly || cardsReferenceMode != other.cardsReferenceMode ||
         dimensionOrder != other.dimensionOrder || sieFlags != other.sieFlags || sieDimension != other.sieDimension ||
-        sieSaveMode != other.sieSaveMode)
+        sieSaveMode != other.sieSaveMode || keptLines != other.keptLines)
         return false;
     if (HasSelection() != other.HasSelection() || (HasSelection() && !selection->Equals(*other.selection)) ||
         CompareHeapText(templateFilterText, other.templateFilterText) != 0)
@@ -320,7 +322,9 @@ bool SaveSettings::ApplyOption(std::string_view word, const SaveSetupList* setup
             std::string_view name = rest.substr(1);
             const SaveSetup* setup =
                 setups != nullptr ? setups->Find(name.data(), int32_t(std::min<size_t>(name.size(), INT32_MAX))) : nullptr;
-            if (setup == nullptr)
+            // A setup that keeps lines it could not read is not run: the save would go by settings the
+            // file did not say.
+            if (setup == nullptr || setup->Settings().HoldsKeptLines())
                 return false;
             // A text memory could not hold stays empty; the save goes on with the rest.
             (void)CopyFrom(setup->Settings());

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/strings/HeapText.h"
 #include "model/base/Base.h"
@@ -124,7 +126,8 @@ public:
 
     // One option word of the command language's save command ("C+", "D3U", "FS", "T=Sales*",
     // "s=Monthly" ...). False, with nothing changed, for a word it does not know. "s=" copies the
-    // setup of that name from `setups` (false when there is none).
+    // setup of that name from `setups` (false when there is none, and when that setup keeps lines
+    // it could not read: it is not run).
     [[nodiscard]] bool ApplyOption(std::string_view word, const SaveSetupList* setups);
     // "vek": compression on and format 1 unless it is 2; "vkx": format 5. Others change nothing.
     void ApplyFileExtension(const FilePath& path);
@@ -186,13 +189,30 @@ public:
     void SetSieSaveMode(int32_t d, int32_t mode);  // 0..3
 
     // --- Keyed lines of the "##SaveSetup" section ----------------------------------------------
-    // Applies the reader's current line (field cursor at the line start). Unknown keys, damaged lines
-    // and values out of range change nothing; "B" lines need the base (without one they are
-    // skipped). False only for a section marker (the caller stops).
-    bool ReadKeyLine(TextReader& reader, Base* base);
-    // The lines of every field that differs from its default, in the order of their keys; no marker
-    // and no closing empty line. Texts go in the long-text form, so no line break can end a line.
-    void WriteKeyLines(TextWriter& writer) const;
+    // Applies the reader's current line (field cursor at the line start); false only for a section
+    // marker (the caller stops). A line that cannot be taken as written (a key not in the table, a
+    // letter, sign or number its key does not take, a field beyond the key's own, a setting given
+    // before in `given`, an empty text) is noted on the reader with why, leaves its setting as it was
+    // and is kept as written (KeptLines); "DF", "DL" and "RF" with more than 32 letters take the
+    // first 32 and are noted and kept too. "B" lines need the base (without one they are kept).
+    // Every other spelling the keys allow is taken to its value: a default stated ("SH+", "GC",
+    // "FN"), fewer letters than dimensions, "M" n with m equal to n or out of range (none), "RD" n
+    // with a number outside 1-50 (1).
+    bool ReadKeyLine(TextReader& reader, Base* base, std::set<std::string>& given);
+    // Every setting's line in the order of the keys (the selection's lines where it restricts, the
+    // texts where set, "M" and "RD" lines where not 0; the SIE keys of a format other than 12 where
+    // they differ from the defaults), "DF", "DL" and "RF" with a letter for each dimension up to the
+    // highest one the base uses (or the last value away from its default, where that is higher;
+    // without a base, that alone), then the kept lines as they were read. No marker and no closing
+    // empty line. Texts go in the long-text form, so no line break can end a line.
+    void WriteKeyLines(TextWriter& writer, const Base* base = nullptr) const;
+    // The setting a key line sets, the same for every spelling of it ("SP+" and "SP-" give "SP",
+    // "FN" and "FT" give "F"); empty for a key not in the table.
+    static std::string SettingOfKey(std::string_view key);
+    // The lines read that could not be taken as written, each as it stood (a long text that went on
+    // over several lines is several). A save setup that holds any is not run.
+    const std::vector<std::string>& KeptLines() const { return keptLines; }
+    bool HoldsKeptLines() const { return !keptLines.empty(); }
 
 private:
     void ReleaseTexts();
@@ -213,6 +233,7 @@ private:
     std::array<int32_t, kSieFlagCount> sieFlags{};
     std::array<int32_t, kDimensionCount> sieDimension{};
     std::array<int32_t, kDimensionCount> sieSaveMode{};
+    std::vector<std::string> keptLines;
 };
 
 // A text (without LF) as the base-file reader gives it back from a line: bytes that are no UTF-8

@@ -8,20 +8,33 @@
 // "DL"                     letters "CHT"     cardsReferenceMode
 // "B" + selection key      as the selection  one keyed line of the card selection (SelectionTexts)
 // "CT" + sign              -                 templateLinesOnly
-// "G" + G L                -                 filterLevel 1, 2 ("GC", level 0, is never written)
+// "G" + C G L              -                 filterLevel ("GC" states level 0)
 // "TF"                     long text         templateFilterText
 // "TO" + sign              -                 openTemplatesOnly
-// "M" + n (2-32)           m (2-32) or "-"   dimensionOrder: position n shows dimension m; "-" none
+// "M" + n (2-32)           m or "-"          dimensionOrder: position n shows dimension m (2-32); "-",
+//                                            m equal to n and a number out of range: none (-1)
 // "RC" "RO" "RN" "RV"      long text         the SIE texts
 // "R" + k d v r u + sign   -                 the SIE flags
 // "RD" + n (2-32)          number, "K", "-"  sieDimension: 1-50 as is, other numbers 1, "K" -1, "-" 0
-// A sign is "+" or "-" directly after the key. Keys are compared with case ("Rd" and "RD" differ).
-// Only values that differ from the defaults are written; a key not in the table, a value out of
-// range and a field beyond a key's own are noted on the reader (TextReader::NoteFieldNotAsWritten),
-// which the reader of a base file tells as damage at that line.
+// A sign is "+" or "-" directly after the key; n is written without leading zeros. Keys are compared
+// with case ("Rd" and "RD" differ).
+//
+// Written in this order, every line whatever its value unless said: "F", "FZ", the thirteen "S"
+// keys, "DF", "DL", the selection's "B" lines, "CT", "G", "TF" (when set), "TO", "M" n (where not
+// 0), then for format 12 "RC" "RO" "RV" "RN" (when set), "Rr" "Ru" "Rk" "Rd" "Rv", "RF", "RD" n
+// (where not 0). Another format writes the SIE lines only where they differ from the defaults: its
+// save does not use them, but they are kept for a setup switched back to SIE. Last come the lines
+// the reader could not take as written, as they were read.
 
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/setups/SaveSettings.h"
 #include "foundation/streams/TextReader.h"
@@ -33,6 +46,9 @@ namespace vek {
 
 namespace {
 
+constexpr std::string_view kFormatLetters = "NBUTS";
+constexpr int32_t kLetterFormats[] = {kSaveFormatContainerN, kSaveFormatContainerB, kSaveFormatContainerU,
+                                      kSaveFormatText, kSaveFormatSie};
 constexpr std::string_view kSectionLetters = "HPWBSITXDCUMG";
 constexpr std::string_view kSaveModeLetters = "ACUN";
 constexpr std::string_view kReferenceLetters = "CHT";
@@ -40,68 +56,103 @@ constexpr std::string_view kFilterLetters = "CGL";
 constexpr std::string_view kSieTextKeys[kSieTextCount] = {"RC", "RO", "RN", "RV"};
 constexpr std::string_view kSieFlagLetters = "kdvru";
 
-// A whole field as an integer: an optional "-", then 1 to 9 digits and nothing else.
-bool ParseWholeInt(std::string_view text, int32_t& value)
+std::string_view CurrentField(const TextReader& reader)
 {
-    bool negative = !text.empty() && text[0] == '-';
+    return {reader.Token() != nullptr ? reader.Token() : "", size_t(reader.TokenLength())};
+}
+
+// A whole number as the writer writes one: an optional "-", then digits without a leading zero (or
+// "0"). Its value, clamped to a few digits beyond any range a key takes, so that a number far out
+// of range stays out of range.
+bool ParseWrittenNumber(std::string_view text, int64_t& value)
+{
+    const bool negative = !text.empty() && text[0] == '-';
     if (negative)
         text.remove_prefix(1);
-    if (text.empty() || text.size() > 9)
+    if (text.empty() || (text[0] == '0' && (text.size() > 1 || negative)))
         return false;
-    int32_t number = 0;
+    int64_t number = 0;
     for (char c : text) {
         if (c < '0' || c > '9')
             return false;
-        number = number * 10 + (c - '0');
+        number = number < 1000000 ? number * 10 + (c - '0') : number;
     }
     value = negative ? -number : number;
     return true;
 }
 
-// The dimension index of a key's 1-based number n (2-32) after its key letters; -1 for none.
-int32_t KeyDimension(std::string_view digits)
+// The dimension index of a key's 1-based number n (2-32) after its key letters, written without a
+// leading zero; -1 for none.
+int32_t SaveKeyDimension(std::string_view digits)
 {
-    int32_t number = 0;
-    if (digits.size() > 2 || !ParseWholeInt(digits, number) || digits[0] == '-' || number < 2 || number > int32_t(kDimensionCount))
+    int64_t number = 0;
+    if (digits.size() > 2 || !ParseWrittenNumber(digits, number) || number < 2 || number > int64_t(kDimensionCount))
         return -1;
-    return number - 1;
+    return int32_t(number - 1);
 }
 
-std::string_view CurrentField(const TextReader& reader)
+// The letters of a "DF", "DL" or "RF" line as positions in `letters`, the first for dimension 0 (none
+// for a base that uses no dimension). Nothing for a field with a character that is no letter of
+// `letters` among its first 32; `cut` tells that letters beyond the 32nd were left out.
+std::optional<std::vector<int32_t>> LetterPositions(std::string_view field, std::string_view letters, bool& cut)
 {
-    return {reader.Token(), size_t(reader.TokenLength())};
+    cut = field.size() > size_t(kDimensionCount);
+    if (cut)
+        field = field.substr(0, size_t(kDimensionCount));
+    if (field.find_first_not_of(letters) != std::string_view::npos)
+        return std::nullopt;
+    std::vector<int32_t> positions;
+    for (char c : field)
+        positions.push_back(int32_t(letters.find(c)));
+    return positions;
 }
 
-// Calls set(d, position of the letter in `letters`) for each character of the field, the first for
-// dimension 0. False, nothing set, for a field with a character that is no letter of `letters` or
-// with more letters than there are dimensions.
-template <typename Set>
-bool ReadLetters(TextReader& reader, std::string_view letters, Set&& set)
+// A long-text field (TextWriter::PutLongText), which may go on over the next lines: those lines are
+// added to `lines` as they stood. False, nothing read, at the line end.
+bool ReadLongText(TextReader& reader, std::string& text, std::vector<std::string>& lines)
 {
-    if (!reader.NextField())
+    if (!reader.NextFieldRaw())
         return false;
-    std::string_view field = CurrentField(reader);
-    if (field.size() > size_t(kDimensionCount) || field.find_first_not_of(letters) != std::string_view::npos)
-        return false;
-    for (size_t d = 0; d < field.size(); ++d)
-        set(int32_t(d), int32_t(letters.find(field[d])));
+    std::string_view piece = CurrentField(reader);
+    while (TextReader::LongTextGoesOn(piece)) {
+        TextReader::AppendLongTextPiece(piece.substr(0, piece.size() - 3), text);
+        piece = {};
+        if (!reader.ReadLine())
+            break;
+        lines.emplace_back(reader.LineStart(), size_t(reader.LineLength()));
+        if (reader.NextFieldRaw())
+            piece = CurrentField(reader);
+    }
+    TextReader::AppendLongTextPiece(piece, text);
     return true;
 }
 
-// The letters of the first dimensions up to the last one whose value is not `defaultValue`; empty
-// when every value is the default.
+// The number of letters "DF", "DL" and "RF" write: one for each dimension up to the highest one the
+// base uses, and further up to the last value that is not the default, so that none is lost. A setup
+// without a base, or of a base that uses no dimension, writes up to that last value: no letter at
+// all when every value is the default, as for a base that uses none.
 template <typename Get>
-std::string LettersOf(std::string_view letters, int32_t defaultValue, Get&& get)
+int32_t LetterCount(const Base* base, int32_t defaultValue, Get&& get)
 {
     int32_t count = 0;
     for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
-        if (get(d) != defaultValue)
+        if (get(d) != defaultValue || (base != nullptr && base->IsDimensionInUse(d)))
             count = d + 1;
     }
+    return count;
+}
+
+template <typename Get>
+void WriteLettersLine(TextWriter& writer, const char* key, std::string_view letters, int32_t count, Get&& get)
+{
     std::string text;
     for (int32_t d = 0; d < count; ++d)
         text.push_back(letters[size_t(get(d))]);
-    return text;
+    // Without letters the key stands alone (EndRow drops the empty field).
+    writer.PutText(key);
+    writer.PutSeparator();
+    writer.PutTextBytes(text.data(), int32_t(text.size()));
+    writer.EndRow();
 }
 
 void WriteKeyOnly(TextWriter& writer, const char* key)
@@ -122,198 +173,302 @@ void WriteLongTextLine(TextWriter& writer, std::string_view key, ConstHeapText t
 
 }  // namespace
 
-bool SaveSettings::ReadKeyLine(TextReader& reader, Base* base)
+std::string SaveSettings::SettingOfKey(std::string_view key)
 {
-    if (!reader.NextField())
-        return true;  // an empty line
-    std::string_view key = CurrentField(reader);
-    if (key.empty()) {
-        // A line of blanks; fields after an empty key belong to no key.
-        if (reader.NextField())
-            reader.NoteFieldNotAsWritten();
-        return true;
-    }
-    if (IsSectionMarker(key.data(), int32_t(key.size())))
-        return false;
-    char second = key.size() > 1 ? key[1] : '\0';
-    char sign = key.size() == 3 ? key[2] : '\0';
-    // What a key line sets; false for a key not in the table, a value out of its set and a sign
-    // that is neither "+" nor "-" (the reader of the file tells the line).
-    bool taken = false;
-    auto takeSign = [sign, &taken](int32_t& flag) {
-        taken = sign == '+' || sign == '-';
-        TextReader::SetFlagFromSign(flag, sign);
-    };
+    if (key.empty())
+        return {};
+    const char second = key.size() > 1 ? key[1] : '\0';
+    auto signed3 = [&key] { return key.size() == 3 ? std::string(key.substr(0, 2)) : std::string(); };
     switch (key[0]) {
     case 'F':
-        if (key.size() == 2) {
-            constexpr std::string_view letters = "NBUTS";
-            constexpr int32_t formats[] = {kSaveFormatContainerN, kSaveFormatContainerB, kSaveFormatContainerU,
-                                           kSaveFormatText, kSaveFormatSie};
-            size_t at = letters.find(second);
-            taken = at != std::string_view::npos;
-            if (taken)
-                format = formats[at];
-        } else if (second == 'Z' && key.size() == 3) {
-            takeSign(compress);
-        }
-        break;
-    case 'S': {
-        size_t at = kSectionLetters.find(second);
-        if (key.size() == 3 && at != std::string_view::npos)
-            takeSign(sections[at]);
-        break;
-    }
+        if (second == 'Z')
+            return signed3();
+        return key.size() == 2 && kFormatLetters.find(second) != std::string_view::npos ? "F" : "";
+    case 'S':
+        return kSectionLetters.find(second) != std::string_view::npos && second != '\0' ? signed3() : "";
     case 'D':
-        taken = key == "DF" || key == "DL";
-        if (key == "DF")
-            taken = ReadLetters(reader, kSaveModeLetters, [this](int32_t d, int32_t mode) { dimensionSaveMode[size_t(d)] = mode; });
-        else if (key == "DL")
-            taken = ReadLetters(reader, kReferenceLetters, [this](int32_t d, int32_t mode) { cardsReferenceMode[size_t(d)] = mode; });
-        break;
+        return key == "DF" || key == "DL" ? std::string(key) : "";
     case 'B':
-        taken = base != nullptr && EditCardSelection(*base).ReadKeyLine(key.substr(1), reader);
-        break;
+        return key.size() > 1 ? std::string(key) : "";
     case 'C':
-        if (key.size() == 3 && second == 'T')
-            takeSign(templateLinesOnly);
-        break;
+        return second == 'T' ? signed3() : "";
     case 'G':
-        if (key.size() == 2) {
-            size_t at = kFilterLetters.find(second);
-            taken = at != std::string_view::npos && at > 0;
-            if (taken)
-                filterLevel = int32_t(at);
-        }
-        break;
+        return key.size() == 2 && kFilterLetters.find(second) != std::string_view::npos ? "G" : "";
     case 'T':
-        if (key == "TF") {
-            HeapText text = nullptr;
-            taken = reader.NextLongTextField(text);
-            if (taken)
-                SetTemplateFilterText(text);
-            SetHeapText(text, nullptr);
-        } else if (key.size() == 3 && second == 'O') {
-            takeSign(openTemplatesOnly);
-        }
-        break;
-    case 'M': {
-        int32_t position = KeyDimension(key.substr(1));
-        if (position < 0 || !reader.NextField())
-            break;
-        std::string_view value = CurrentField(reader);
-        int32_t number = 0;
-        if (value == "-") {
-            dimensionOrder[size_t(position)] = -1;
-            taken = true;
-        } else if (ParseWholeInt(value, number) && number >= 2 && number <= int32_t(kDimensionCount)) {
-            SetDimensionOrderEntry(position, number - 1);
-            taken = true;
-        }
-        break;
-    }
+        if (key == "TF")
+            return "TF";
+        return second == 'O' ? signed3() : "";
+    case 'M':
+        return SaveKeyDimension(key.substr(1)) >= 0 ? std::string(key) : "";
     case 'R':
-        if (key.size() == 2) {
-            for (int32_t i = 0; i < kSieTextCount; ++i) {
-                if (key == kSieTextKeys[i]) {
-                    HeapText text = nullptr;
-                    taken = reader.NextLongTextField(text);
-                    if (taken)
-                        SetSieText(SieText(i), text);
-                    SetHeapText(text, nullptr);
-                }
-            }
-            if (key == "RF")
-                taken = ReadLetters(reader, kSaveModeLetters, [this](int32_t d, int32_t mode) { sieSaveMode[size_t(d)] = mode; });
-        } else if (key.size() == 3 && kSieFlagLetters.find(second) != std::string_view::npos) {
-            takeSign(sieFlags[kSieFlagLetters.find(second)]);
+        if (key == "RF")
+            return "RF";
+        for (std::string_view text : kSieTextKeys) {
+            if (key == text)
+                return std::string(key);
         }
-        if (second == 'D') {
-            int32_t d = KeyDimension(key.substr(2));
-            if (d < 0 || !reader.NextField())
-                break;
-            std::string_view value = CurrentField(reader);
-            int32_t number = 0;
-            taken = true;
-            if (value == "-")
-                sieDimension[size_t(d)] = 0;
-            else if (value == "K")
-                sieDimension[size_t(d)] = kSieAccountDimension;
-            else if (ParseWholeInt(value, number) && number >= 1 && number <= kSieMaxDimension)
-                sieDimension[size_t(d)] = number;
-            else
-                taken = false;
-        }
-        break;
+        if (second == 'D')
+            return SaveKeyDimension(key.substr(2)) >= 0 ? std::string(key) : "";
+        return second != '\0' && kSieFlagLetters.find(second) != std::string_view::npos ? signed3() : "";
     default:
-        break;
+        return {};
     }
-    if (!taken || (reader.NextFieldRaw() && reader.TokenLength() > 0))
-        reader.NoteFieldNotAsWritten();
+}
+
+bool SaveSettings::ReadKeyLine(TextReader& reader, Base* base, std::set<std::string>& given)
+{
+    const int64_t notedBefore = reader.NotAsWrittenCount();
+    // The lines this key line takes, as they stood: one, or more for a long text.
+    std::vector<std::string> lines{std::string(reader.LineStart(), size_t(reader.LineLength()))};
+    if (!reader.NextFieldRaw())
+        return true;  // an empty line
+    const std::string key(CurrentField(reader));
+    if (IsSectionMarker(key.data(), int32_t(key.size())))
+        return false;
+    if (lines.front().find_first_not_of('\t') == std::string::npos)
+        return true;  // nothing but empty fields
+
+    // Each key below either gives `apply`, which sets what the line says, or refuses the line with
+    // why. Nothing is set before the whole line is known to be taken.
+    std::optional<NotAsWritten> refusal;
+    auto refuse = [&refusal](NotAsWritten why) {
+        if (!refusal)
+            refusal = why;
+    };
+    std::function<void()> apply;
+    bool cut = false;  // letters beyond the 32nd were left out: the rest is taken, and the line told
+    const std::string setting = SettingOfKey(key);
+    const char second = key.size() > 1 ? key[1] : '\0';
+    auto takeSign = [&](int32_t& flag) {
+        const char sign = key.size() == 3 ? key[2] : '\0';
+        if (sign != '+' && sign != '-')
+            return refuse(NotAsWritten::value);
+        apply = [&flag, sign] { TextReader::SetFlagFromSign(flag, sign); };
+    };
+    auto takeLetters = [&](std::string_view letters, std::array<int32_t, kDimensionCount>& target) {
+        std::optional<std::vector<int32_t>> positions =
+            LetterPositions(reader.NextFieldRaw() ? CurrentField(reader) : std::string_view(), letters, cut);
+        if (!positions)
+            return refuse(NotAsWritten::value);
+        apply = [&target, values = *positions] {
+            for (size_t d = 0; d < values.size(); ++d)
+                target[d] = values[d];
+        };
+    };
+    auto takeText = [&](std::function<void(const char*)> set) {
+        std::string text;
+        if (!ReadLongText(reader, text, lines) || text.empty())
+            return refuse(NotAsWritten::value);
+        // The text as the record keeps it must be the text read: one the setter would change (a
+        // zero byte, a control character) is not taken.
+        SaveSettings probe;
+        probe.SetTemplateFilterText(text.c_str());
+        if (probe.TemplateFilterText() == nullptr || std::string_view(probe.TemplateFilterText()) != text)
+            return refuse(NotAsWritten::value);
+        apply = [set = std::move(set), text] { set(text.c_str()); };
+    };
+    // The value field of "M" n and "RD" n: "-", a letter the key names, or a number as written.
+    auto valueField = [&](std::string_view& value, int64_t& number) {
+        if (!reader.NextFieldRaw()) {
+            refuse(NotAsWritten::value);
+            return false;
+        }
+        value = CurrentField(reader);
+        number = 0;
+        if (value != "-" && value != "K" && !ParseWrittenNumber(value, number)) {
+            refuse(NotAsWritten::number);
+            return false;
+        }
+        return true;
+    };
+
+    if (setting.empty()) {
+        // A key of the table's letters with a letter, sign or number it does not take, or another key.
+        refuse(std::string_view("FSDBCGTMR").find(key[0]) != std::string_view::npos ? NotAsWritten::value
+                                                                                   : NotAsWritten::unknownKey);
+    } else {
+        switch (key[0]) {
+        case 'F':
+            if (second == 'Z') {
+                takeSign(compress);
+            } else {
+                const int32_t value = kLetterFormats[kFormatLetters.find(second)];
+                apply = [this, value] { format = value; };
+            }
+            break;
+        case 'S':
+            takeSign(sections[kSectionLetters.find(second)]);
+            break;
+        case 'D':
+            takeLetters(key == "DF" ? kSaveModeLetters : kReferenceLetters,
+                        key == "DF" ? dimensionSaveMode : cardsReferenceMode);
+            break;
+        case 'B': {
+            // Read into a copy, so that a line the selection does not take as written changes nothing.
+            if (base == nullptr) {
+                refuse(NotAsWritten::value);
+                break;
+            }
+            auto trial = std::make_shared<SelectionTexts>(*base);
+            if (selection && &selection->GetBase() == base)
+                trial->Assign(*selection);
+            const int64_t noted = reader.NotAsWrittenCount();
+            if (!trial->ReadKeyLine(std::string_view(key).substr(1), reader))
+                refuse(NotAsWritten::unknownKey);
+            else if (reader.NotAsWrittenCount() != noted)
+                refuse(NotAsWritten::value);
+            else
+                apply = [this, base, trial] { EditCardSelection(*base).Assign(*trial); };
+            break;
+        }
+        case 'C':
+            takeSign(templateLinesOnly);
+            break;
+        case 'G': {
+            const int32_t level = int32_t(kFilterLetters.find(second));
+            apply = [this, level] { filterLevel = level; };
+            break;
+        }
+        case 'T':
+            if (key == "TF")
+                takeText([this](const char* text) { SetTemplateFilterText(text); });
+            else
+                takeSign(openTemplatesOnly);
+            break;
+        case 'M': {
+            const int32_t position = SaveKeyDimension(std::string_view(key).substr(1));
+            std::string_view value;
+            int64_t number = 0;
+            if (!valueField(value, number))
+                break;
+            if (value == "K") {
+                refuse(NotAsWritten::number);
+                break;
+            }
+            // "-", the position's own dimension and a dimension out of range show none.
+            const bool shown = value != "-" && number >= 2 && number <= int64_t(kDimensionCount) &&
+                               number - 1 != position;
+            const int32_t entry = shown ? int32_t(number - 1) : -1;
+            apply = [this, position, entry] { dimensionOrder[size_t(position)] = entry; };
+            break;
+        }
+        case 'R':
+            if (key == "RF") {
+                takeLetters(kSaveModeLetters, sieSaveMode);
+            } else if (second == 'D') {
+                const int32_t d = SaveKeyDimension(std::string_view(key).substr(2));
+                std::string_view value;
+                int64_t number = 0;
+                if (!valueField(value, number))
+                    break;
+                // Any number outside 1-50 stands for SIE dimension 1.
+                const int32_t stored = value == "-"   ? 0
+                                       : value == "K" ? kSieAccountDimension
+                                       : number >= 1 && number <= kSieMaxDimension ? int32_t(number)
+                                                                                   : 1;
+                apply = [this, d, stored] { sieDimension[size_t(d)] = stored; };
+            } else if (key.size() == 2) {
+                size_t which = 0;
+                while (kSieTextKeys[which] != key)
+                    ++which;
+                takeText([this, which](const char* text) { SetSieText(SieText(which), text); });
+            } else {
+                takeSign(sieFlags[kSieFlagLetters.find(second)]);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    // A field after the key's own says something no setting holds.
+    while (reader.NextFieldRaw()) {
+        if (reader.TokenLength() > 0)
+            refuse(NotAsWritten::extraField);
+    }
+    if (!refusal && given.count(setting) != 0)
+        refuse(NotAsWritten::givenTwice);
+    if (!refusal && apply) {
+        apply();
+        given.insert(setting);
+        if (cut)
+            reader.NoteFieldNotAsWritten(NotAsWritten::value);
+    } else if (refusal) {
+        reader.NoteFieldNotAsWritten(*refusal);
+    }
+    if (reader.NotAsWrittenCount() != notedBefore)
+        keptLines.insert(keptLines.end(), lines.begin(), lines.end());
     return true;
 }
 
-void SaveSettings::WriteKeyLines(TextWriter& writer) const
+void SaveSettings::WriteKeyLines(TextWriter& writer, const Base* base) const
 {
-    switch (format) {
-    case kSaveFormatContainerB: WriteKeyOnly(writer, "FB"); break;
-    case kSaveFormatContainerU: WriteKeyOnly(writer, "FU"); break;
-    case kSaveFormatText: WriteKeyOnly(writer, "FT"); break;
-    case kSaveFormatSie: WriteKeyOnly(writer, "FS"); break;
-    default: break;
+    // A kept line that would be taken on its own was kept as the second line of its setting: that
+    // setting is written even at its default, so that the kept line reads back as the second again,
+    // rather than as the first taking its value.
+    std::set<std::string> stated;
+    for (const std::string& line : keptLines) {
+        SaveSettings alone;
+        std::set<std::string> given;
+        TextReader reader(line.data(), int64_t(line.size()));
+        if (reader.ReadLine() && alone.ReadKeyLine(reader, nullptr, given) && reader.NotAsWrittenCount() == 0)
+            stated.insert(given.begin(), given.end());
     }
-    if (compress == 0)
-        writer.WriteKeyFlagLine("FZ", false);
+    auto isStated = [&stated](const std::string& setting) { return stated.count(setting) != 0; };
+
+    size_t formatAt = 0;
+    while (formatAt + 1 < std::size(kLetterFormats) && kLetterFormats[formatAt] != format)
+        ++formatAt;
+    const char formatKey[3] = {'F', kFormatLetters[formatAt], '\0'};
+    WriteKeyOnly(writer, formatKey);
+    writer.WriteKeyFlagLine("FZ", compress != 0);
     for (size_t i = 0; i < sections.size(); ++i) {
-        if (sections[i] == 0) {
-            const char key[3] = {'S', kSectionLetters[i], '\0'};
-            writer.WriteKeyFlagLine(key, false);
-        }
+        const char key[3] = {'S', kSectionLetters[i], '\0'};
+        writer.WriteKeyFlagLine(key, sections[i] != 0);
     }
-    std::string letters = LettersOf(kSaveModeLetters, kSaveModeAll, [this](int32_t d) { return dimensionSaveMode[size_t(d)]; });
-    writer.WriteKeyTextLine("DF", letters.c_str());
-    letters = LettersOf(kReferenceLetters, kCardsReferenceCode, [this](int32_t d) { return cardsReferenceMode[size_t(d)]; });
-    writer.WriteKeyTextLine("DL", letters.c_str());
+    auto saveMode = [this](int32_t d) { return dimensionSaveMode[size_t(d)]; };
+    WriteLettersLine(writer, "DF", kSaveModeLetters, LetterCount(base, kSaveModeAll, saveMode), saveMode);
+    auto reference = [this](int32_t d) { return cardsReferenceMode[size_t(d)]; };
+    WriteLettersLine(writer, "DL", kReferenceLetters, LetterCount(base, kCardsReferenceCode, reference), reference);
     if (HasSelection())
         selection->Write(writer, 'B');
-    if (templateLinesOnly != 0)
-        writer.WriteKeyFlagLine("CT", true);
-    if (filterLevel != kFilterCards) {
-        const char key[3] = {'G', kFilterLetters[size_t(filterLevel)], '\0'};
-        WriteKeyOnly(writer, key);
-    }
+    writer.WriteKeyFlagLine("CT", templateLinesOnly != 0);
+    const char filterKey[3] = {'G', kFilterLetters[size_t(filterLevel)], '\0'};
+    WriteKeyOnly(writer, filterKey);
     WriteLongTextLine(writer, "TF", templateFilterText);
-    if (openTemplatesOnly != 0)
-        writer.WriteKeyFlagLine("TO", true);
+    writer.WriteKeyFlagLine("TO", openTemplatesOnly != 0);
     for (int32_t i = 1; i < int32_t(kDimensionCount); ++i) {
-        int32_t entry = dimensionOrder[size_t(i)];
+        const int32_t entry = dimensionOrder[size_t(i)];
         if (entry == 0)
             continue;
-        std::string key = "M";
-        key += std::to_string(i + 1);
-        std::string value = entry < 0 ? "-" : std::to_string(entry + 1);
+        const std::string key = "M" + std::to_string(i + 1);
+        const std::string value = entry < 0 ? "-" : std::to_string(entry + 1);
         writer.WriteKeyTextLine(key.c_str(), value.c_str());
     }
-    // The SIE fields are written whatever the format, so that a setup switched away from SIE and
-    // back keeps them.
+
+    const bool sie = format == kSaveFormatSie;
     for (SieText which : {SieText::RC, SieText::RO, SieText::RV, SieText::RN})
         WriteLongTextLine(writer, kSieTextKeys[size_t(which)], sieTexts[size_t(which)]);
     for (SieFlag which : {SieFlag::Rr, SieFlag::Ru, SieFlag::Rk, SieFlag::Rd, SieFlag::Rv}) {
-        if (sieFlags[size_t(which)] == 0) {
-            const char key[3] = {'R', kSieFlagLetters[size_t(which)], '\0'};
-            writer.WriteKeyFlagLine(key, false);
-        }
+        const char key[3] = {'R', kSieFlagLetters[size_t(which)], '\0'};
+        if (sie || sieFlags[size_t(which)] == 0 || isStated(key))
+            writer.WriteKeyFlagLine(key, sieFlags[size_t(which)] != 0);
     }
-    letters = LettersOf(kSaveModeLetters, kSaveModeUsedWithAncestors, [this](int32_t d) { return sieSaveMode[size_t(d)]; });
-    writer.WriteKeyTextLine("RF", letters.c_str());
+    auto sieMode = [this](int32_t d) { return sieSaveMode[size_t(d)]; };
+    const bool sieModesSet = std::any_of(sieSaveMode.begin(), sieSaveMode.end(),
+                                         [](int32_t mode) { return mode != kSaveModeUsedWithAncestors; });
+    if (sie || sieModesSet || isStated("RF"))
+        WriteLettersLine(writer, "RF", kSaveModeLetters, LetterCount(base, kSaveModeUsedWithAncestors, sieMode), sieMode);
     for (int32_t d = 1; d < int32_t(kDimensionCount); ++d) {
-        int32_t number = sieDimension[size_t(d)];
-        if (number == 0)
+        const int32_t number = sieDimension[size_t(d)];
+        const std::string key = "RD" + std::to_string(d + 1);
+        if (number == 0 && !isStated(key))
             continue;
-        std::string key = "RD" + std::to_string(d + 1);
-        std::string value = number == kSieAccountDimension ? "K" : std::to_string(number);
+        const std::string value = number == kSieAccountDimension ? "K" : number == 0 ? "-" : std::to_string(number);
         writer.WriteKeyTextLine(key.c_str(), value.c_str());
     }
+
+    for (const std::string& line : keptLines)
+        writer.WriteBytesLine(line.data(), int32_t(line.size()));
 }
 
 }  // namespace vek

@@ -1,11 +1,10 @@
 // SaveSetup and SaveSetupList: named save settings of a base, their sections and change notices.
 #include "files/setups/SaveSetup.h"
 
+#include <set>
 #include <string>
-#include <vector>
 
 #include "files/sections/BaseSectionWriter.h"
-#include "files/setups/SetupFields.h"
 #include "foundation/strings/CString.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
@@ -71,26 +70,15 @@ void SaveSetup::Post(int32_t code)
     base->HandleChange(ChangeRecord(code, base, SaveSetupPayload{this}));
 }
 
-void SaveSetup::Read(TextReader& reader, SaveSetupLines lines)
+void SaveSetup::Read(TextReader& reader, SaveSetupLines)
 {
     settings.Reset();
-    std::vector<SetupLineRead> read;
+    std::set<std::string> given;
     while (!IsErrorPending() && reader.ReadLine()) {
-        if (!settings.ReadKeyLine(reader, list.GetBase())) {
+        if (!settings.ReadKeyLine(reader, list.GetBase(), given)) {
             reader.RestartLine();
             break;
         }
-        reader.RestartLine();
-        if (lines == SaveSetupLines::asWritten && reader.NextField() && reader.TokenLength() > 0)
-            read.push_back({std::string(reader.LineStart(), size_t(reader.LineLength())), reader.LineCount()});
-    }
-    if (!read.empty()) {
-        // A key given twice keeps one line, a value stated at its default is left out, a value in
-        // another form than the writer's comes back in the writer's.
-        TextWriter writer;
-        settings.WriteKeyLines(writer);
-        TellSetupLinesNotAsWritten(read, writer.BufferedBytes(),
-                                   [&reader](std::string_view, int64_t number) { reader.NoteLineNotAsWritten(number); });
     }
     Post(kChangeSaveSetupChanged);
 }
@@ -101,7 +89,7 @@ void SaveSetup::Write(TextWriter& writer) const
     writer.PutSeparator();
     writer.PutFieldHeapText(name);
     writer.EndRow();
-    settings.WriteKeyLines(writer);
+    settings.WriteKeyLines(writer, list.GetBase());
     writer.EndRow();
 }
 

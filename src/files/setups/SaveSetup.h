@@ -15,9 +15,9 @@ class SaveSetupList;
 class TextReader;
 class TextWriter;
 
-// How a save setup's lines are held to its writer: a base file of this version's form is read as
-// written (a line the writer would write otherwise or leave out is noted on the reader, as one it
-// cannot read is), an older one in its own form, which a save turns into this version's.
+// The form of the file a save setup is read from. Every version's lines are read alike (each
+// spelling its keys allow taken to its value, every other line noted and kept as written), so the
+// form no longer changes what is taken; callers that know the file's version still name it.
 enum class SaveSetupLines : uint8_t { ownForm, asWritten };
 
 // The record size that memory reports and the save's size estimate count for a save setup.
@@ -53,9 +53,12 @@ public:
 
     // The section lines after the "##SaveSetup" marker, up to the next section marker ("##" or
     // "•••", left as the reader's current line, restarted) or the end of input, into settings reset
-    // first; stops when the cancel flag is set. Change 43 at the end.
+    // first (SaveSettings::ReadKeyLine: a line not taken as written is noted on the reader and kept
+    // in the settings, and the setup is then not run); stops when the cancel flag is set. Change 43
+    // at the end.
     void Read(TextReader& reader, SaveSetupLines lines = SaveSetupLines::ownForm);
-    // The marker line with the name, the keyed lines (SaveSettings::WriteKeyLines), an empty line.
+    // The marker line with the name, the keyed lines (SaveSettings::WriteKeyLines, against the
+    // list's base) with the kept lines last, an empty line.
     void Write(TextWriter& writer) const;
 
 private:

@@ -10,38 +10,49 @@
 //   | "T", "S"     | terminator, separator (character codes; negative: + 256)   |
 //   | "RX" n       | records skipped (0-999)                                    |
 //   | "CF" "CT" "CS" | translate from, translate to, skip characters            |
+//
+// Keys are matched whole and values as the writers write them: a line in another form, a setting
+// given twice and a field beyond the key's own are noted on the reader and kept as written.
 #include "files/setups/SetupFields.h"
 
 #include <algorithm>
-#include <map>
+#include <set>
 
 #include "files/setups/ImportSetup.h"
 #include "files/setups/ImportSetupSettings.h"
+#include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/strings/CharTables.h"
 #include "foundation/strings/CodePages.h"
+#include "foundation/strings/Utf8.h"
 #include "model/named/NamedObjects.h"
 
 namespace vek {
 
 namespace {
 
-// The encoding of an "A" line: the name, else the old letter after "A"; false for neither. `named`
-// says whether the line gave a name at all.
-bool ReadSetupEncoding(TextReader& reader, std::string_view key, int32_t& encoding, bool& named)
+// The encoding whose short name (the one the writers write) the text is; -1 for none.
+int32_t EncodingOfShortName(std::string_view name)
 {
-    named = reader.NextField() && !SetupFieldToken(reader).empty();
-    int32_t byName = named ? EncodingFromName(SetupFieldToken(reader)) : -1;
-    if (byName >= 0) {
-        encoding = byName;
-        return true;
+    for (int32_t encoding = 0; encoding < kEncodingCount; ++encoding) {
+        const char* known = EncodingShortName(encoding);
+        if (known != nullptr && name == known)
+            return encoding;
     }
-    switch (key.size() >= 2 ? key[1] : '\0') {
-    case '7': case 'E': encoding = kEncodingSystem; return true;
-    case 'M': encoding = kEncodingMacRoman; return true;
-    case 'P': encoding = kEncodingPc8; return true;
-    case 'W': encoding = kEncodingLatin1; return true;
-    default: return false;
+    return -1;
+}
+
+// The encoding of an old "A" line without a name: the letter after "A"; -1 for none.
+int32_t OldEncodingLetter(std::string_view key)
+{
+    if (key.size() != 2)
+        return -1;
+    switch (key[1]) {
+    case '7': case 'E': return kEncodingSystem;
+    case 'M': return kEncodingMacRoman;
+    case 'P': return kEncodingPc8;
+    case 'W': return kEncodingLatin1;
+    default: return -1;
     }
 }
 
@@ -72,50 +83,55 @@ bool ReadSetupCharCode(TextReader& reader, uint16_t& target, const ImportReaderK
     return true;
 }
 
-bool ReadImportReaderKey(TextReader& reader, std::string_view key, ImportReaderSettings& settings,
-                         const ImportReaderKeyForm& form)
+SetupKeyRead ReadImportReaderKey(TextReader& reader, std::string_view key, ImportReaderSettings& settings,
+                                 const ImportReaderKeyForm& form)
 {
-    auto is = [&](std::string_view name) { return form.byLeadingLetters ? key.starts_with(name) : key == name; };
     if (key.starts_with("A")) {
-        // A name that is no encoding ("UTF-9") is told; an old line without one keeps the encoding
-        // where the kind allows it.
-        bool named = false;
-        return ReadSetupEncoding(reader, key, settings.encoding, named) || (!named && !form.encodingRequired);
+        // "A" and a short name, as the writers write it; files of old versions wrote "A" and a letter
+        // without a name. A name that is no encoding ("UTF-9") or comes with a letter is not taken.
+        const bool named = reader.NextFieldRaw() && !SetupFieldToken(reader).empty();
+        const int32_t encoding = named ? (key == "A" ? EncodingOfShortName(SetupFieldToken(reader)) : -1)
+                                       : OldEncodingLetter(key);
+        if (encoding >= 0)
+            settings.encoding = encoding;
+        return SetupKeyValue(encoding >= 0, "A");
     }
-    if (key.starts_with("FV") || key.starts_with("FX")) {
+    if (key == "FV" || key == "FX") {
         settings.fixedPositions = key[1] == 'X';
-        return true;
+        return SetupKeyTaken("F");
     }
-    if (is("CB") || is("CC")) {
+    if (key == "CB" || key == "CC") {
         settings.countBytes = key[1] == 'B';
-        return true;
+        return SetupKeyTaken("CB");
     }
-    if (is("PX") || is("PI")) {
+    if (key == "PX" || key == "PI") {
         settings.dropControlChars = key[1] == 'X';
-        return true;
+        return SetupKeyTaken("PX");
     }
-    if (is("PS")) {
-        NextSetupFieldText(reader, settings.dropChars);
-        return true;
+    if (key == "PS" || key == "CF" || key == "CT" || key == "CS") {
+        // The writers leave out a line whose text is empty: one that holds none says nothing.
+        std::string& text = key == "PS"   ? settings.dropChars
+                            : key == "CF" ? settings.translateFrom
+                            : key == "CT" ? settings.translateTo
+                                          : settings.skipChars;
+        std::string read;
+        NextSetupFieldText(reader, read);
+        if (!read.empty())
+            text = std::move(read);
+        return SetupKeyValue(!text.empty() && reader.TokenLength() > 0, std::string(key));
     }
-    if (is("CF") || is("CT") || is("CS")) {
-        NextSetupFieldText(reader, key[1] == 'F'   ? settings.translateFrom
-                                   : key[1] == 'T' ? settings.translateTo
-                                                   : settings.skipChars);
-        return true;
-    }
-    if (is("T"))
-        return ReadSetupCharCode(reader, settings.terminator, form);
-    if (is("S"))
-        return ReadSetupCharCode(reader, settings.separator, form);
-    if (is("RX")) {
+    if (key == "T")
+        return SetupKeyValue(ReadSetupCharCode(reader, settings.terminator, form), "T");
+    if (key == "S")
+        return SetupKeyValue(ReadSetupCharCode(reader, settings.separator, form), "S");
+    if (key == "RX") {
         int32_t value = 0;
-        if (!NextSetupFieldNumber(reader, value) || value < 0 || value > 999)
-            return false;
-        settings.skipRecords = value;
-        return true;
+        const bool taken = NextSetupFieldNumber(reader, value) && value >= 0 && value <= 999;
+        if (taken)
+            settings.skipRecords = value;
+        return SetupKeyValue(taken, "RX");
     }
-    return false;
+    return SetupKeyRefused(NotAsWritten::unknownKey);
 }
 
 void WriteImportReaderHead(TextWriter& writer, const ImportReaderSettings& settings, const ImportReaderKeyForm& form)
@@ -143,68 +159,53 @@ void WriteImportReaderTranslation(TextWriter& writer, const ImportReaderSettings
     WriteSetupKeyText(writer, "CS", settings.skipChars);
 }
 
-std::vector<SetupLineRead> ReadSetupSectionLines(TextReader& reader, const SetupReadContext& context,
-                                                 const std::function<bool(std::string_view key)>& readKey,
-                                                 const std::function<bool()>& continuesAt)
+void WriteKeptSetupLines(TextWriter& writer, const std::vector<std::string>& lines)
 {
-    std::vector<SetupLineRead> taken;
-    const bool keep = context.asWritten && context.notAsWritten;
-    auto take = [&] {
-        if (keep)
-            taken.push_back({std::string(reader.LineStart(), size_t(reader.LineLength())), reader.LineCount()});
-    };
+    // As they stood: EndRow would drop empty fields at their end.
+    for (const std::string& line : lines)
+        writer.WriteBytesLine(line.data(), int32_t(line.size()));
+}
+
+void AddSetupNotRunTexts(Message& message, std::string_view name, std::string_view firstKeptLine)
+{
+    constexpr int32_t kShownBytes = 64;  // of a line that may be of any length
+    message.AddTextBytes(name.data(), int32_t(name.size()));
+    std::string shown(firstKeptLine.substr(0, size_t(Utf8SafeCut(firstKeptLine.data(), int32_t(firstKeptLine.size()),
+                                                                  kShownBytes))));
+    std::replace(shown.begin(), shown.end(), '\t', ' ');
+    message.AddTextBytes(shown.data(), int32_t(shown.size()));
+}
+
+void ReadSetupSectionLines(TextReader& reader, const SetupSectionReading& reading)
+{
+    std::set<std::string> given;
     while (!IsErrorPending() && reader.ReadLine()) {
-        if (!reader.NextField())
-            continue;
-        std::string_view key = SetupFieldToken(reader);
-        if (key.empty()) {
-            // A line of blanks; fields after an empty key belong to no key.
-            if (reader.NextField() && context.passedOver)
-                context.passedOver({reader.LineStart(), size_t(reader.LineLength())});
-            continue;
-        }
-        if (IsSectionMarker(key.data(), int32_t(key.size()))) {
-            reader.RestartLine();
-            if (continuesAt && continuesAt()) {
-                take();
-                continue;
-            }
+        const int64_t notedBefore = reader.NotAsWrittenCount();
+        std::string line(reader.LineStart(), size_t(reader.LineLength()));
+        if (!reader.NextFieldRaw() || line.find_first_not_of('\t') == std::string::npos)
+            continue;  // an empty line, or one of empty fields only
+        // The key is copied: reading its value moves the token it points into.
+        const std::string key(SetupFieldToken(reader));
+        if (IsSectionMarker(key.data(), int32_t(key.size())) &&
+            !(reading.markerInSection && reading.markerInSection(key))) {
             reader.RestartLine();
             break;
         }
-        // The key is copied: reading its value moves the token it points into.
-        std::string keyText(key);
-        // A field after those the key's reader took is not understood either.
-        if (!readKey(keyText) || (reader.NextField() && reader.TokenLength() > 0)) {
-            if (context.passedOver)
-                context.passedOver({reader.LineStart(), size_t(reader.LineLength())});
-        } else {
-            take();
+        reading.remember();
+        SetupKeyRead read = reading.readKey(key);
+        // A field after those the key's reader took says what no setting holds.
+        while (reader.NextFieldRaw()) {
+            if (reader.TokenLength() > 0 && !read.refused)
+                read.refused = NotAsWritten::extraField;
         }
-    }
-    return taken;
-}
-
-void TellSetupLinesNotAsWritten(const std::vector<SetupLineRead>& taken, std::string_view written,
-                                const std::function<void(std::string_view line, int64_t number)>& tell)
-{
-    auto withoutEmptyLastFields = [](std::string_view line) {
-        while (!line.empty() && line.back() == '\t')
-            line.remove_suffix(1);
-        return line;
-    };
-    std::map<std::string_view, int32_t> copies;
-    for (size_t start = 0; start < written.size();) {
-        size_t end = std::min(written.find_first_of("\r\n", start), written.size());
-        ++copies[withoutEmptyLastFields(written.substr(start, end - start))];
-        start = end + 1;
-    }
-    for (const SetupLineRead& line : taken) {
-        auto found = copies.find(withoutEmptyLastFields(line.text));
-        if (found != copies.end() && found->second > 0)
-            --found->second;
-        else
-            tell(line.text, line.number);
+        if (!read.refused && !read.setting.empty() && !given.insert(read.setting).second)
+            read.refused = NotAsWritten::givenTwice;
+        if (read.refused) {
+            reading.restore();
+            reader.NoteFieldNotAsWritten(*read.refused);
+        }
+        if (reader.NotAsWrittenCount() != notedBefore)
+            reading.keep(std::move(line), read.lineField);
     }
 }
 

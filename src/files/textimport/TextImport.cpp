@@ -10,6 +10,7 @@
 #include "files/format/AmountText.h"
 #include "files/format/BaseFileRecord.h"
 #include "files/setups/ImportSetup.h"
+#include "files/setups/SetupFields.h"
 #include "files/textimport/TextImportReader.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/OutOfMemory.h"
@@ -815,6 +816,14 @@ bool ParseImportDate(std::string_view text, int32_t format, PackedDate& date)
 
 bool ImportTextFile(Base& base, const FilePath& path, const ImportSetup& setup)
 {
+    // A setup that keeps lines it could not read would import by settings its file did not say:
+    // it is refused before the file is opened.
+    if (const std::string_view kept = setup.Settings().FirstKeptLine(); !kept.empty()) {
+        SetErrorCode(message::kImportSetupNotAsWritten);
+        const char* name = setup.GetName();
+        AddSetupNotRunTexts(GetPendingError().message, name != nullptr ? name : "", kept);
+        return false;
+    }
     TextImporter importer(base, setup, path);
     return importer.Run();
 }

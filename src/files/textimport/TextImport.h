@@ -31,7 +31,8 @@ class ImportSetup;
 // refused as a plain amount is (3513), and an expression the formula compiler would read only in
 // part (a surplus closing bracket) is refused too (3853).
 // False then, or when the file cannot be read or the work was cancelled; what was made by then
-// stays in the base, and the caller undoes it (ImportTextFileWithUndo).
+// stays in the base, and the caller undoes it (ImportTextFileWithUndo). A setup that keeps lines it
+// could not read (ImportSetupSettings::HoldsKeptLines) is refused before anything is read (3878).
 [[nodiscard]] bool ImportTextFile(Base& base, const FilePath& path, const ImportSetup& setup);
 
 // The import as one step: on failure or cancellation the base is rolled back to what it held

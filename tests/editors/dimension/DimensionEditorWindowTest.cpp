@@ -764,6 +764,28 @@ TEST_F(DimensionEditorWindowTest, ASetupImportFindsParentsByItsStructureMode)
     ClearError();
 }
 
+// Settings that keep a line their setup could not read are not run: the import is refused with the
+// dimension and the line, and the tree is left as it was.
+TEST_F(DimensionEditorWindowTest, ASetupThatKeepsALineItCouldNotReadImportsNothing)
+{
+    AddComponents({{"1", "Assets"}});
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-kept-components.txt";
+    std::ofstream(path, std::ios::binary) << "10\tCash\n";
+    DimImportSettings kept;
+    kept.keptLines.push_back("MX");
+    DimensionEditorWindow& editor = Open();
+    {
+        MessageCatcher quiet;
+        EXPECT_EQ(editor.ImportComponentsWithSetup(path.c_str(), kept), -1);
+    }
+    EXPECT_EQ(GetPendingError().message.code, message::kDimImportSetupNotAsWritten);
+    EXPECT_STREQ(GetPendingError().message.texts[1], "MX");
+    ClearError();
+    EXPECT_TRUE(CommandTarget::CloseIfAllowed(&editor, CloseMode::PressDefault));
+    EXPECT_EQ(DimensionPicture(base, kAccounts), "1 Assets");
+    std::remove(path.c_str());
+}
+
 }  // namespace
 }  // namespace vek
 

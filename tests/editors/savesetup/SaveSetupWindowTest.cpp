@@ -24,6 +24,7 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
 #include "gui/Application.h"
@@ -431,6 +432,25 @@ TEST_F(SaveSetupWindowTest, RunSavesInTheChosenFormat)
     std::unique_ptr<Base> container(OpenBaseFile(FilePath(stem + ".vek"), nullptr, 0));
     EXPECT_NE(container, nullptr);
     std::remove((stem + ".vek").c_str());
+}
+
+// A setup that keeps a line its file held but could not be read is not run from its window: the
+// save is refused with the setup's name and the line, and nothing is written.
+TEST_F(SaveSetupWindowTest, ASetupThatKeepsALineIsNotRun)
+{
+    auto* setup = new SaveSetup(Setups(), "Kept");
+    const std::string section = "##SaveSetup\tKept\rFT\rQQ\tnew key\r";
+    TextReader reader(section.data(), int64_t(section.size()));
+    ASSERT_TRUE(reader.ReadLine() && reader.NextField());
+    ASSERT_EQ(Setups().ReadSection(reader), setup);
+    ASSERT_TRUE(setup->Settings().HoldsKeptLines());
+    SaveSetupWindow& window = Open(setup);
+    const std::string stem = TempPath("save-setup-kept");
+    const FilePath chosen(stem);
+    test::AnsweringUser user(0);
+    EXPECT_FALSE(window.RunSave(&chosen));
+    EXPECT_EQ(user.codes, std::vector<int32_t>{message::kSaveSetupNotAsWritten});
+    EXPECT_FALSE(FilePath(stem + ".vkx").Exists());
 }
 
 // A password dialog that answers with a typed text.

@@ -238,8 +238,9 @@ TEST_F(BlockContainerTest, TextReadsBackLineForLine)
     EXPECT_EQ(error, message::kWrongPassword);
 }
 
-// The fixture bases saved as containers and back as text give the fixtures byte for byte, for each
-// variant and with and without compression.
+// The fixture bases saved as containers and back as text give the fixtures byte for byte (their
+// setup sections in the form the setup writers write now), for each variant and with and without
+// compression.
 TEST_F(BlockContainerTest, FixturesSaveAsContainersAndBackByteForByte)
 {
     test::MessageLog messages;
@@ -268,7 +269,11 @@ TEST_F(BlockContainerTest, FixturesSaveAsContainersAndBackByteForByte)
                 std::unique_ptr<Base> reopened(OpenBaseFile(FilePath(container), "Open sesame", 0));
                 ASSERT_NE(reopened, nullptr) << (messages.texts.empty() ? "" : messages.texts.back());
                 ASSERT_TRUE(SaveBaseToPath(*reopened, FilePath(folder.Path("back.vkx")), nullptr));
-                EXPECT_EQ(folder.Read("back.vkx"), original);
+                // The setup sections come back with the defaults their writers state.
+                const std::string back = folder.Read("back.vkx");
+                std::vector<std::string> lost;
+                EXPECT_EQ(back, test::WithSetupSectionsAsSaved(original, back, lost));
+                EXPECT_TRUE(lost.empty()) << lost.front();
             }
         }
     }

@@ -1,4 +1,5 @@
-// Import setups and dimension import setups: their sections read, old forms, and written back.
+// Import setups and dimension import setups: their sections in the writer's form, the spellings their
+// keys take, lines kept as written, old forms, and a setup that is not run.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "files/basefiles/BaseFiles.h"
 #include "files/setups/DimImportSetup.h"
 #include "files/setups/ImportSetup.h"
+#include "files/textimport/TextImport.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
@@ -22,23 +24,33 @@ namespace {
 
 using test::ScratchFolder;
 
-// The settings read from section lines (joined by CR); the context says how old the file is.
-ImportSetupSettings ReadLines(const std::vector<std::string>& lines, SetupReadContext context = {})
+std::string Joined(const std::vector<std::string>& lines)
 {
     std::string text;
     for (const std::string& line : lines)
         text += line + '\r';
+    return text;
+}
+
+// The settings read from section lines; the context says how old the file is. The reader's notes of
+// lines not taken as written go to `notes`.
+ImportSetupSettings ReadLines(const std::vector<std::string>& lines, SetupReadContext context = {},
+                              std::vector<NotAsWrittenNote>* notes = nullptr)
+{
+    const std::string text = Joined(lines);
     TextReader reader(text.data(), int64_t(text.size()));
     ImportSetupSettings settings;
     ReadImportSetupLines(reader, settings, context);
+    if (notes != nullptr)
+        *notes = reader.NotesNotAsWritten();
     return settings;
 }
 
-std::vector<std::string> WrittenLines(const ImportSetupSettings& settings)
+std::vector<std::string> WrittenLines(const ImportSetupSettings& settings, const Base* base = nullptr)
 {
     TextWriter writer;
     writer.SetLineEndChar('\n');
-    WriteImportSetupLines(writer, settings, nullptr);
+    WriteImportSetupLines(writer, settings, base);
     std::vector<std::string> lines;
     std::string_view text = writer.BufferedBytes();
     for (size_t start = 0; start < text.size();) {
@@ -47,6 +59,40 @@ std::vector<std::string> WrittenLines(const ImportSetupSettings& settings)
         start = end + 1;
     }
     return lines;
+}
+
+// The lines a setup keeps, its own first, then each record's.
+std::vector<std::string> KeptLines(const ImportSetupSettings& settings)
+{
+    std::vector<std::string> kept = settings.keptLines;
+    for (const LineFields& record : settings.lineFields)
+        kept.insert(kept.end(), record.keptLines.begin(), record.keptLines.end());
+    return kept;
+}
+
+// What the settings hold besides their kept lines.
+ImportSetupSettings WithoutKeptLines(ImportSetupSettings settings)
+{
+    settings.keptLines.clear();
+    for (LineFields& record : settings.lineFields)
+        record.keptLines.clear();
+    return settings;
+}
+
+// A dimension import setup's section text read into the setup (the marker line first); its notes.
+std::vector<NotAsWrittenNote> ReadDimSection(DimImportSetup& setup, const std::string& text)
+{
+    TextReader reader(text.data(), int64_t(text.size()));
+    EXPECT_TRUE(reader.ReadLine());
+    setup.Read(reader);
+    return reader.NotesNotAsWritten();
+}
+
+std::string WrittenDimSection(const DimImportSetup& setup)
+{
+    TextWriter writer;
+    setup.Write(writer);
+    return std::string(writer.BufferedBytes());
 }
 
 class ImportSetupTest : public ::testing::Test {
@@ -74,33 +120,93 @@ TEST_F(ImportSetupTest, DefaultsWriteTheShortestForm)
     EXPECT_EQ(writer.BufferedBytes(), "##DimImport\t4\nA\tUTF-8\nCC\nPX\nrX\nHW\nMC\nNC\nLC\tF1\nLT\tF2\nLH\tF3\n\n");
 }
 
-TEST_F(ImportSetupTest, SectionLinesReadAsTheirKeysSay)
+// A section written line for line in the writer's form reads into the values its lines say, with
+// nothing noted, and is written back byte for byte: "LZ" and an "LV" line for each of the base's
+// two value columns in every record, even where they hold no definition.
+TEST_F(ImportSetupTest, SectionsInTheWritersFormComeBackByteForByte)
+{
+    Base base(FilePath("/d.vkx"), 0);
+    base.SetValueCount(2);
+    const std::vector<std::string> every = {
+        "FX",       "A\tISO-8859-1", "CB",         "PI",         "PS\t#",     "T\t10",      "S\t59",
+        "D\t44",    "RC\t2",         "RL\t3",      "RX\t1",      "CF\tab",    "CT\tcd",     "CS\t*",
+        "CR\tU",    "CN\tL",         "M\tD/M/Y",   "LX\tF1",     "LC\tF1\tTH", "LL\tF1\tTL", "LI\tF2",
+        "LT\tF3\tS-\t+\tF4", "LN\tB1\tE5", "Lc\tF6", "Lm\tF7", "Le\tF8", "La\tF9", "L1\tF10",
+        "L2\tF11\tB2", "LZ\tF12", "LVA\tF13", "LVB", "V\t2\t-1", "ZK", "ZC\tS", "ZF2\t4", "ZN2\tH",
+        "ZS2\tC",   "-",             "L2\tT2640",  "LZ",         "LVA\tF14",  "LVB\tF15"};
+    for (const std::vector<std::string>& lines :
+         {std::vector<std::string>{"A\tUTF-8", "CC", "PX"}, std::vector<std::string>{"A\tUTF-8", "CC", "PX", "L2\tF1", "LZ", "LVA", "LVB"}, every}) {
+        SCOPED_TRACE(lines.size());
+        std::vector<NotAsWrittenNote> notes;
+        const ImportSetupSettings settings = ReadLines(lines, {}, &notes);
+        EXPECT_TRUE(notes.empty());
+        EXPECT_FALSE(settings.HoldsKeptLines());
+        EXPECT_EQ(WrittenLines(settings, &base), lines);
+    }
+    const ImportSetupSettings settings = ReadLines(every);
+    EXPECT_TRUE(settings.fixedPositions);
+    EXPECT_EQ(settings.separator, ';');
+    EXPECT_EQ(settings.decimalChar, ',');
+    EXPECT_EQ(settings.recordsPerLine, 3);
+    EXPECT_EQ(settings.dateFormat, 7);
+    EXPECT_EQ(settings.cardNoteCase, 3);
+    ASSERT_EQ(settings.lineFields.size(), 2u);
+    EXPECT_EQ(settings.lineFields[0].dimensions[1].parts.at(0).begin, 2);
+    EXPECT_EQ(settings.lineFields[0].factors[1], -1.0);
+    EXPECT_TRUE(settings.lineFields[0].keepZeroLines);
+    EXPECT_EQ(settings.lineFields[0].zeroPad[1], 4);
+    EXPECT_EQ(settings.lineFields[0].lookup[1], ComponentLookup::ByCode);
+    EXPECT_TRUE(settings.lineFields[1].lineText.IsEmpty());
+    EXPECT_EQ(settings.lineFields[1].amounts[1].parts.at(0).field, 15);
+
+    // A dimension import setup at its defaults and away from them.
+    for (const std::vector<std::string>& lines :
+         {std::vector<std::string>{"##DimImport\t2", "A\tUTF-8", "CC", "PX", "rX", "HW", "MC", "NC", "LC\tF1", "LT\tF2",
+                                   "LH\tF3", ""},
+          std::vector<std::string>{"##DimImport\t2", "FX", "A\tMacRoman", "CB", "PI", "PS\t-", "T\t10", "S\t59",
+                                   "RX\t2", "RP\tP", "RF\t4", "rR", "HC", "CF\tab", "CT\tcd", "CS\t*", "ML", "NT",
+                                   "LC\tF1\tB2", "LT\tF2", "LH", "LP\tF4", ""}}) {
+        SCOPED_TRACE(lines.size());
+        DimImportSetup setup(base, 1);
+        EXPECT_TRUE(ReadDimSection(setup, Joined(lines)).empty());
+        EXPECT_TRUE(setup.Settings().keptLines.empty());
+        EXPECT_EQ(WrittenDimSection(setup), Joined(lines));
+    }
+}
+
+// Every other spelling the keys take reads to the value of the writer's form, with nothing noted: a
+// default stated, an old encoding letter or amount column, the items of a part in another order, a
+// character after "+", a part of only a suffix, the old card text continuation.
+TEST_F(ImportSetupTest, SpellingsReadToTheValueOfTheWritersForm)
 {
     struct Row {
-        const char* name;
-        std::vector<std::string> lines;
-        std::vector<std::string> written;  // the keyed lines the settings write back
+        std::vector<std::string> spelling;
+        std::vector<std::string> form;
     };
     const Row rows[] = {
-        {"signed 8-bit terminator", {"T\t-3"}, {"A\tUTF-8", "CC", "PX", "T\t253"}},
-        {"skip records out of range", {"RX\t1000", "RC\t0", "RL\t100"}, {"A\tUTF-8", "CC", "PX"}},
-        {"records in range", {"RX\t999", "RC\t99", "RL\t2"}, {"A\tUTF-8", "CC", "PX", "RC\t99", "RL\t2", "RX\t999"}},
-        {"joined fields", {"LT\tF3\t+\tF4\tS-"}, {"A\tUTF-8", "CC", "PX", "LT\tF3\t+\tF4\tS-"}},
-        {"a first part of only a suffix", {"LT\tS-\t+\tF2"}, {"A\tUTF-8", "CC", "PX", "LT\tF2"}},
-        {"a later part of only a suffix", {"LT\tF1\tS-\t+\tS/"}, {"A\tUTF-8", "CC", "PX", "LT\tF1\tS-/"}},
-        {"a character after +", {"LT\tF1\t+32\tF2"}, {"A\tUTF-8", "CC", "PX", "LT\tF1\tS \t+\tF2"}},
-        {"lookup by code", {"L3\tF1", "ZS3\tC"}, {"A\tUTF-8", "CC", "PX", "L3\tF1", "ZS3\tC"}},
-        {"unknown lookup letter", {"L3\tF1", "ZS3\tX"}, {"A\tUTF-8", "CC", "PX", "L3\tF1"}},
-        {"old encoding letter", {"AM"}, {"A\tMacRoman", "CC", "PX"}},
-        {"date format", {"M\tD/M/Y"}, {"A\tUTF-8", "CC", "PX", "M\tD/M/Y"}},
-        {"old amount column", {"LV1\tF4", "V\t-1\t2"}, {"A\tUTF-8", "CC", "PX", "LVA\tF4", "V\t-1\t2"}},
-        {"empty line-field records dropped", {"-", "-", "L2\tF1", "-"}, {"A\tUTF-8", "CC", "PX", "L2\tF1"}},
-        {"a Linefields block is a record", {"L2\tF1", "## Linefields", "L2\tF2"}, {"A\tUTF-8", "CC", "PX", "L2\tF1", "-", "L2\tF2"}},
-        {"old card text continuation", {"LT\tF1", "Lt\tF2"}, {"A\tUTF-8", "CC", "PX", "LT\tF1\tS \t+\tF2"}},
+        {{"T\t13", "S\t9", "D\t46", "RC\t1", "RL\t1", "RX\t0", "M\tYYMMDD"}, {}},
+        {{"FV", "CC", "PX", "CR\t-", "CN\t-"}, {}},
+        {{"T\t-3"}, {"T\t253"}},
+        {{"AM"}, {"A\tMacRoman"}},
+        {{"A7"}, {"A\tSysPage"}},
+        {{"L2\tF1", "LZ", "LVA", "ZS2\tH", "ZN2\t-", "ZC\t-", "V\t1"}, {"L2\tF1"}},
+        {{"LV1\tF4"}, {"LVA\tF4"}},
+        {{"LVA\tF1", "V\t\t2"}, {"LVA\tF1", "V\t1\t2"}},
+        {{"LT\tB2\tF1"}, {"LT\tF1\tB2"}},
+        {{"LT\tF1\t+32\tF2"}, {"LT\tF1\tS \t+\tF2"}},
+        {{"LT\tF1\tS-\t+\tS/"}, {"LT\tF1\tS-/"}},
+        {{"LT\tF1", "Lt\tF2"}, {"LT\tF1\tS \t+\tF2"}},
+        {{"L2\tF1\t\t"}, {"L2\tF1"}},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(WrittenLines(ReadLines(row.lines)), row.written);
+        SCOPED_TRACE(row.spelling.front());
+        std::vector<NotAsWrittenNote> spellingNotes;
+        std::vector<NotAsWrittenNote> formNotes;
+        const ImportSetupSettings spelled = ReadLines(row.spelling, {}, &spellingNotes);
+        const ImportSetupSettings written = ReadLines(row.form, {}, &formNotes);
+        EXPECT_TRUE(spellingNotes.empty());
+        EXPECT_TRUE(formNotes.empty());
+        EXPECT_TRUE(spelled == written);
     }
     // The host-lookup mark of old files turns every not-found action of every record to "H".
     ImportSetupSettings marked = ReadLines({"L2\tF1", "-", "L3\tF2", "ZN3\tC", "H"});
@@ -109,95 +215,153 @@ TEST_F(ImportSetupTest, SectionLinesReadAsTheirKeysSay)
         for (NotFoundAction action : record.notFound)
             EXPECT_EQ(action, NotFoundAction::HostAsCode);
     }
+    EXPECT_TRUE(ReadLines(WrittenLines(marked)) == marked);
 }
 
-// A setup line whose value cannot be taken as written is told with 3854 when the base is read and
-// passed over whole: the setup keeps what it had. Regression rows: "V 1.2.3" made the factor 12.3,
-// "V abc" and "A UTF-9" were ignored in silence, "S 999" was taken, "L2 F0" and "L2 Fx" dropped the
-// dimension's field, "LVZ" fed column A, and an amount's constant that is no amount a base holds
-// ("T abc", "T 1e301") was imported as 0.
-TEST_F(ImportSetupTest, KeysThatCannotBeTakenAsWrittenAreToldAndPassedOver)
-{
-    const char* const lines[] = {
-        "V\t1.2.3", "V\tabc",   "V\t2\tx",   "A\tUTF-9", "S\t999",     "S\t48",       "T\t65",
-        "D\t101",   "L2\tF0",   "L2\tFx",     "L2\tB0",   "L2\tF1\tQ1", "LT\tF1\t+x", "LVZ\tF1",
-        "LVY\tF1",  "LVA\tF1\tTabc", "LVA\tT12x5", "LVB\tF2\tT1e301",
-    };
-    const std::vector<std::string> defaults = {"A\tUTF-8", "CC", "PX", "L2\tF9"};
-    for (const char* line : lines) {
-        SCOPED_TRACE(line);
-        // The setup alone: the line is passed over and nothing of it taken.
-        std::vector<std::string> passedOver;
-        SetupReadContext context;
-        context.passedOver = [&](std::string_view text) { passedOver.emplace_back(text); };
-        EXPECT_EQ(WrittenLines(ReadLines({"L2\tF9", line}, context)), defaults);
-        EXPECT_EQ(passedOver, std::vector<std::string>{line});
-        // In a base file: told with its number and line.
-        messages.codes.clear();
-        messages.texts.clear();
-        const std::string path = folder.Write(
-            "setup.vkx", test::TextBase({"##VEK-Text\t121122", "", "##ImportSetup\tS", "L2\tF9", line, "", "##End"}));
-        std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));
-        ASSERT_NE(base, nullptr);
-        EXPECT_EQ(messages.codes, std::vector<int32_t>{message::kSetupLinePassedOver});
-        ASSERT_FALSE(messages.texts.empty());
-        EXPECT_NE(messages.texts[0].find("Line 5 "), std::string::npos) << messages.texts[0];
-    }
-    // What is written as it should be is taken.
-    EXPECT_EQ(WrittenLines(ReadLines({"S\t124", "V\t2.5\t-1", "LVB\tF1\t+\tF2", "A\tISO-8859-1", "LVC\tF3\tT(12.50)"})),
-              (std::vector<std::string>{"A\tISO-8859-1", "CC", "PX", "S\t124", "LVB\tF1\t+\tF2", "LVC\tF3\tT(12.50)",
-                                        "V\t2.5\t-1"}));
-}
-
-// A base file of this version holds what this version's writer wrote: a setup line that a save
-// would write otherwise or not at all is told with 9060 and its line once the section is read, and
-// the base is read all the same. Regression rows: each came back changed, or was gone, in silence.
-// A file of an older version is read in its own forms, without a word.
-TEST_F(ImportSetupTest, LinesASaveWouldNotWriteBackAreTold)
+// A setup line whose value cannot be taken as written is noted at its line with why, changes nothing
+// and is kept: written back as it stood (at the end of its record, or of the setup), and read again
+// the same. Regression rows: "V 1.2.3" made the factor 12.3, "V abc" and "A UTF-9" were ignored in
+// silence, "S 999" was taken, "L2 F0" and "L2 Fx" dropped the dimension's field, "LVZ" fed column A,
+// an amount's constant that is no amount a base holds ("T abc", "T 1e301") was imported as 0; then
+// each line a save would not write back as it stood was told and dropped at the next save.
+TEST_F(ImportSetupTest, LinesNotTakenAsWrittenAreNotedAndKept)
 {
     struct Row {
-        const char* name;
-        const char* marker;
-        std::vector<std::string> lines;  // the first is line 4
-        std::vector<int64_t> told;
+        const char* before;  // a line taken first, or ""
+        const char* line;
+        NotAsWritten why;
     };
     const Row rows[] = {
-        {"as the writer writes them", "##ImportSetup\tX", {"A\tUTF-8", "CC", "PX", "S\t59", "L2\tF1", "LVA\tF2", "V\t2"}, {}},
-        {"an 8-bit code written as signed", "##ImportSetup\tX", {"A\tUTF-8", "S\t-44"}, {5}},
-        {"an encoding line without a name", "##ImportSetup\tX", {"A", "CC"}, {4}},
-        {"an old encoding letter", "##ImportSetup\tX", {"AM"}, {4}},
-        {"a key given twice", "##ImportSetup\tX", {"A\tUTF-8", "PX", "PX"}, {6}},
-        {"a definition given twice keeps the last", "##ImportSetup\tX", {"L2\tF1", "L2\tF2"}, {4}},
-        {"two keys of one setting", "##ImportSetup\tX", {"CB", "CC"}, {4}},
-        {"defaults stated", "##ImportSetup\tX", {"T\t13", "RC\t1", "M\tYYMMDD"}, {4, 5, 6}},
-        {"a host mark", "##ImportSetup\tX", {"L2\tF1", "H"}, {5}},
-        {"an empty line-field record", "##ImportSetup\tX", {"L2\tF1", "-", "-", "L2\tF2"}, {6}},
-        {"a factor of 1 beyond the columns", "##ImportSetup\tX", {"LVA\tF1", "V\t2\t1"}, {5}},
-        {"a factor in another form", "##ImportSetup\tX", {"LVA\tF1", "V\t2.50"}, {5}},
-        {"definition items in another order", "##ImportSetup\tX", {"LT\tB2\tF1"}, {4}},
-        {"a key by its leading letters", "##DimImport\t2", {"CBX", "NC"}, {4}},
-        {"a structure field its mode does not use", "##DimImport\t2", {"MC", "LP\tF4"}, {5}},
-        {"a mode given twice", "##DimImport\t2", {"rR", "rW"}, {4}},
+        {"", "RX\t1000", NotAsWritten::value},
+        {"", "RX\t01", NotAsWritten::value},
+        {"", "RC\t0", NotAsWritten::value},
+        {"", "RL\t100", NotAsWritten::value},
+        {"", "V\t1.2.3", NotAsWritten::value},
+        {"", "V\tabc", NotAsWritten::value},
+        {"", "V\t2\tx", NotAsWritten::value},
+        {"", "V", NotAsWritten::value},
+        {"", "A\tUTF-9", NotAsWritten::value},
+        {"", "A\tutf-8", NotAsWritten::value},
+        {"", "AM\tUTF-8", NotAsWritten::value},
+        {"", "A", NotAsWritten::value},
+        {"", "S\t999", NotAsWritten::value},
+        {"", "S\t48", NotAsWritten::value},
+        {"", "T\t65", NotAsWritten::value},
+        {"", "T\t013", NotAsWritten::value},
+        {"", "D\t101", NotAsWritten::value},
+        {"", "M\tD/M/Yx", NotAsWritten::value},
+        {"", "CR\tX", NotAsWritten::value},
+        {"", "CR\tUL", NotAsWritten::value},
+        {"", "PS", NotAsWritten::value},
+        {"", "CF\t", NotAsWritten::value},
+        {"", "L2\tF0", NotAsWritten::value},
+        {"", "L2\tFx", NotAsWritten::value},
+        {"", "L2\tB0", NotAsWritten::value},
+        {"", "L2\tF1\tQ1", NotAsWritten::value},
+        {"", "L2\tF1\tF2", NotAsWritten::value},
+        {"", "LT\tF1\t+x", NotAsWritten::value},
+        {"", "LT\tF1\t\tS-", NotAsWritten::value},
+        {"", "LT\t+\tF1", NotAsWritten::value},
+        {"", "LT\tF1\t+", NotAsWritten::value},
+        {"", "LT\tT", NotAsWritten::value},
+        {"", "LT", NotAsWritten::value},
+        {"", "L3", NotAsWritten::value},
+        {"", "L02\tF1", NotAsWritten::value},
+        {"", "L33\tF1", NotAsWritten::value},
+        {"", "LVZ\tF1", NotAsWritten::value},
+        {"", "LVY\tF1", NotAsWritten::value},
+        {"", "LVA\tF1\tTabc", NotAsWritten::value},
+        {"", "LVA\tT12x5", NotAsWritten::value},
+        {"", "LVB\tF2\tT1e301", NotAsWritten::value},
+        {"", "ZS2\tX", NotAsWritten::value},
+        {"", "ZS2\tCT", NotAsWritten::value},
+        {"", "ZF2\t9", NotAsWritten::value},
+        {"", "ZF2\t04", NotAsWritten::value},
+        {"", "ZF02\t4", NotAsWritten::value},
+        {"", "ZN33\tC", NotAsWritten::value},
+        {"", "QQ\tstrange", NotAsWritten::unknownKey},
+        {"", "CBX", NotAsWritten::unknownKey},
+        {"", "fx", NotAsWritten::unknownKey},
+        {"", "CC\tx", NotAsWritten::extraField},
+        {"", "ZK\tx", NotAsWritten::extraField},
+        {"", "H\tx", NotAsWritten::extraField},
+        {"", "-\tx", NotAsWritten::extraField},
+        {"", "L2\tF1", NotAsWritten::givenTwice},
+        {"CB", "CC", NotAsWritten::givenTwice},
+        {"LVA\tF1", "LV1\tF2", NotAsWritten::givenTwice},
+        {"M\tY/M/D", "M\tD/M/Y", NotAsWritten::givenTwice},
+        {"ZS2\tC", "ZS2\tT", NotAsWritten::givenTwice},
     };
-    for (const char* version : {"121122", "050101"}) {
-        for (const Row& row : rows) {
-            SCOPED_TRACE(std::string(row.name) + " in a file of " + version);
-            std::string text = test::TextBase({std::string("##VEK-Text\t") + version, "", row.marker});
-            for (const std::string& line : row.lines)
-                text += line + '\r';
-            text += "\r##End\r";
-            messages.codes.clear();
-            messages.texts.clear();
-            std::unique_ptr<Base> base(OpenBaseFile(FilePath(folder.Write("told.vkx", text)), nullptr, 0));
-            ASSERT_NE(base, nullptr);
-            const std::vector<int64_t> told = version == std::string("121122") ? row.told : std::vector<int64_t>{};
-            ASSERT_EQ(messages.codes, std::vector<int32_t>(told.size(), message::kSetupLineNotAsWritten));
-            for (size_t i = 0; i < told.size(); ++i) {
-                EXPECT_NE(messages.texts[i].find("Line " + std::to_string(told[i]) + " of"), std::string::npos)
-                    << messages.texts[i];
-            }
-        }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        std::vector<std::string> lines = {"L2\tF9"};
+        if (*row.before != 0)
+            lines.emplace_back(row.before);
+        const ImportSetupSettings expected = ReadLines(lines);
+        lines.emplace_back(row.line);
+        std::vector<NotAsWrittenNote> notes;
+        const ImportSetupSettings settings = ReadLines(lines, {}, &notes);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].line, int64_t(lines.size()));
+        EXPECT_EQ(notes[0].why, row.why);
+        EXPECT_TRUE(WithoutKeptLines(settings) == expected);
+        EXPECT_EQ(KeptLines(settings), std::vector<std::string>{row.line});
+        const std::vector<std::string> written = WrittenLines(settings);
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(written.back(), row.line);
+        std::vector<NotAsWrittenNote> again;
+        EXPECT_TRUE(ReadLines(written, {}, &again) == settings);
+        EXPECT_EQ(again.size(), 1u);
     }
+}
+
+// The writer writes "-" only between two records it writes: one before an empty record, or before
+// the first record written, and the clipboard's "## Linefields" in a section, are noted and kept.
+TEST_F(ImportSetupTest, RecordSeparatorsTheWriterWouldNotWriteAreKept)
+{
+    struct Row {
+        std::vector<std::string> lines;
+        std::vector<int64_t> noted;
+        size_t records;
+    };
+    const Row rows[] = {
+        {{"L2\tF1", "-", "L2\tF2"}, {}, 2},
+        {{"L2\tF1", "-", "-", "L2\tF2"}, {2}, 2},  // the "-" that starts the empty record
+        {{"-", "L2\tF1"}, {1}, 1},
+        {{"L2\tF1", "-"}, {2}, 1},
+        {{"L2\tF1", "## Linefields", "L2\tF2"}, {2}, 2},
+        // A record that holds only a kept line is kept with it.
+        {{"L2\tF1", "-", "ZS2\tX"}, {3}, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Joined(row.lines));
+        std::vector<NotAsWrittenNote> notes;
+        const ImportSetupSettings settings = ReadLines(row.lines, {}, &notes);
+        std::vector<int64_t> noted;
+        for (const NotAsWrittenNote& note : notes)
+            noted.push_back(note.line);
+        EXPECT_EQ(noted, row.noted);
+        EXPECT_EQ(settings.lineFields.size(), row.records);
+        std::vector<NotAsWrittenNote> again;
+        EXPECT_TRUE(ReadLines(WrittenLines(settings), {}, &again) == settings);
+        EXPECT_EQ(again.size(), row.noted.size());
+    }
+}
+
+// A first part of only a suffix follows nothing: the rest of the definition is taken, and the line
+// is noted and kept, since its suffix would be lost.
+TEST_F(ImportSetupTest, ASuffixThatFollowsNothingIsToldAndKept)
+{
+    std::vector<NotAsWrittenNote> notes;
+    const ImportSetupSettings settings = ReadLines({"LT\tS-\t+\tF2"}, {}, &notes);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].why, NotAsWritten::value);
+    const FieldDefinition& text = settings.fields[ImportSetupSettings::CardText];
+    ASSERT_EQ(text.parts.size(), 1u);
+    EXPECT_EQ(text.parts[0].field, 2);
+    EXPECT_TRUE(text.parts[0].suffix.empty());
+    EXPECT_EQ(settings.keptLines, std::vector<std::string>{"LT\tS-\t+\tF2"});
+    EXPECT_TRUE(ReadLines(WrittenLines(settings)) == settings);
 }
 
 TEST_F(ImportSetupTest, OldFilesReadInTheirOwnForms)
@@ -207,29 +371,43 @@ TEST_F(ImportSetupTest, OldFilesReadInTheirOwnForms)
     EXPECT_FALSE(ReadLines({"A\tUTF-8"}, old).dropControlChars);
     EXPECT_TRUE(ReadLines({"A\tUTF-8", "PX"}, old).dropControlChars);
     old.oldFieldForm = true;
-    ImportSetupSettings settings = ReadLines({"LT\t3\t2\t9999\tconstant"}, old);
+    std::vector<NotAsWrittenNote> notes;
+    ImportSetupSettings settings = ReadLines({"LT\t3\t2\t4095\tconstant"}, old, &notes);
     const FieldSpec& part = settings.fields[ImportSetupSettings::CardText].parts.at(0);
     EXPECT_EQ(part.field, 3);
     EXPECT_EQ(part.begin, 2);
-    EXPECT_EQ(part.end, 0);  // out of range: not taken
+    EXPECT_EQ(part.end, 4095);
     EXPECT_EQ(part.text, "constant");
+    EXPECT_TRUE(notes.empty());
+    // A number out of range is not taken, and the line is told and kept.
+    settings = ReadLines({"LT\t3\t2\t9999\tconstant"}, old, &notes);
+    EXPECT_EQ(settings.fields[ImportSetupSettings::CardText].parts.at(0).end, 0);
+    EXPECT_EQ(notes.size(), 1u);
+    EXPECT_EQ(settings.keptLines, std::vector<std::string>{"LT\t3\t2\t9999\tconstant"});
 }
 
+// A structure field read under a mode that takes none ("C") is cleared, and its line told and kept;
+// so is a code out of the section's 8-bit range.
 TEST_F(ImportSetupTest, DimensionImportSetupsKeepWhatTheirModesUse)
 {
     Base base(FilePath("/d.vkx"), 0);
     DimImportSetup setup(base, 0);
-    const std::string text = "RP\tP\rMC\rLP\tF4\rT\t-3\rS\t300\r";
-    TextReader reader(text.data(), int64_t(text.size()));
-    setup.Read(reader);
+    const std::string text = "##DimImport\t1\rRP\tP\rMC\rLP\tF4\rT\t-3\rS\t300\r";
+    const std::vector<NotAsWrittenNote> notes = ReadDimSection(setup, text);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].line, 6);  // "S 300"
+    EXPECT_EQ(notes[1].line, 4);  // "LP F4", told once the mode is known
     EXPECT_EQ(setup.Settings().rpValue, 9);
-    EXPECT_TRUE(setup.Settings().structureField.IsEmpty());  // dropped with mode "C"
+    EXPECT_TRUE(setup.Settings().structureField.IsEmpty());
     EXPECT_EQ(setup.Settings().terminator, 253);
-    EXPECT_EQ(setup.Settings().separator, 9);  // 300 is no 8-bit code
-    TextWriter writer;
-    writer.SetLineEndChar('\n');
-    setup.Write(writer);
-    EXPECT_NE(writer.BufferedBytes().find("\nRP\tP\n"), std::string_view::npos);
+    EXPECT_EQ(setup.Settings().separator, 9);
+    EXPECT_EQ(setup.Settings().keptLines, (std::vector<std::string>{"S\t300", "LP\tF4"}));
+    const std::string written = WrittenDimSection(setup);
+    EXPECT_NE(written.find("\rRP\tP\r"), std::string::npos);
+    EXPECT_NE(written.find("\rS\t300\rLP\tF4\r\r"), std::string::npos) << written;
+    DimImportSetup again(base, 0);
+    EXPECT_EQ(ReadDimSection(again, written).size(), 2u);
+    EXPECT_TRUE(again.Settings() == setup.Settings());
 }
 
 // A code, text or host field left empty stays empty through a save and a read: it is not taken for the
@@ -265,8 +443,9 @@ TEST_F(ImportSetupTest, DimensionImportFieldsLeftEmptyReadBackEmpty)
     EXPECT_TRUE(read.Settings() == fresh.Settings());
 }
 
-// A base with setups of every kind saves back byte for byte; a line of a setup that is not
-// understood is reported with the file and the line.
+// A base with setups of every kind, written before the writers stated "LZ" and every "LV", opens
+// without a word and saves back byte for byte but for those lines; a line of a setup that is not
+// understood is noted at its line of the file.
 TEST_F(ImportSetupTest, BasesWithSetupsSaveBackByteForByte)
 {
     std::string fixture = std::string(VEK_SOURCE_DIR) + "/tests/fixtures/textimport/setups.vkx";
@@ -275,16 +454,60 @@ TEST_F(ImportSetupTest, BasesWithSetupsSaveBackByteForByte)
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(BaseFileRecord::Of(*base).ImportSetups().Count(), 7);
     ASSERT_TRUE(SaveBaseToPath(*base, FilePath(folder.Path("saved.vkx")), nullptr));
-    EXPECT_EQ(folder.Read("saved.vkx"), original);
+    const std::string saved = folder.Read("saved.vkx");
+    std::vector<std::string> lost;
+    EXPECT_EQ(saved, test::WithSetupSectionsAsSaved(original, saved, lost));
+    EXPECT_TRUE(lost.empty()) << lost.front();
     EXPECT_TRUE(messages.codes.empty());
+    Base* again = OpenBaseFile(FilePath(folder.Path("saved.vkx")), nullptr, 0);
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(SaveBaseToPath(*again, FilePath(folder.Path("again.vkx")), nullptr));
+    EXPECT_EQ(folder.Read("again.vkx"), saved);
 
-    std::string damaged = folder.Write("damaged.vkx", test::TextBase({"##VEK-Text\t121122", "", "##ImportSetup\tX",
-                                                                     "A\tUTF-8", "QQ\tstrange", "ZF2\t9", "", "##End"}));
-    Base* other = OpenBaseFile(FilePath(damaged), nullptr, 0);
-    ASSERT_NE(other, nullptr);
-    EXPECT_EQ(messages.codes, (std::vector<int32_t>{message::kSetupLinePassedOver, message::kSetupLinePassedOver}));
-    EXPECT_NE(messages.texts.at(0).find("Line 5 of"), std::string::npos) << messages.texts.at(0);
-    EXPECT_NE(BaseFileRecord::Of(*other).ImportSetups().Find("X"), nullptr);
+    const std::string damaged = Joined({"##ImportSetup\tX", "A\tUTF-8", "QQ\tstrange", "ZF2\t9", "", "##End"});
+    ImportSetupList list(nullptr);
+    TextReader reader(damaged.data(), int64_t(damaged.size()));
+    ASSERT_TRUE(reader.ReadLine() && reader.NextField());
+    ImportSetup* setup = list.ReadSection(reader, SetupReadContext{});
+    ASSERT_NE(setup, nullptr);
+    ASSERT_EQ(reader.NotesNotAsWritten().size(), 2u);
+    EXPECT_EQ(reader.NotesNotAsWritten()[0].line, 3);
+    EXPECT_EQ(reader.NotesNotAsWritten()[1].line, 4);
+    EXPECT_EQ(KeptLines(setup->Settings()), (std::vector<std::string>{"QQ\tstrange", "ZF2\t9"}));
+}
+
+// An import setup that keeps a line it could not read is not run: the import is refused before the
+// file is read, naming the setup and the line, and the base is left as it was.
+TEST_F(ImportSetupTest, ASetupThatKeepsALineIsNotRun)
+{
+    const std::string basePath = folder.Write(
+        "one.vkx", test::TextBase({"##VEK-Text\t121122", "", "##ImportSetup\tOnly", "T\t10", "S\t44", "L2\tF1",
+                                   "LVA\tF2", "", "##End"}));
+    Base* base = OpenBaseFile(FilePath(basePath), nullptr, 0);
+    ASSERT_NE(base, nullptr);
+    ImportSetupList& setups = BaseFileRecord::Of(*base).ImportSetups();
+    const std::string section = Joined({"##ImportSetup\tKept", "T\t10", "S\t44", "L2\tF1", "LVA\tF2", "ZS2\tX"});
+    TextReader reader(section.data(), int64_t(section.size()));
+    ASSERT_TRUE(reader.ReadLine() && reader.NextField());
+    const ImportSetup* kept = setups.ReadSection(reader, SetupReadContext{});
+    ASSERT_NE(kept, nullptr);
+    ASSERT_TRUE(kept->Settings().HoldsKeptLines());
+    base->SetModified(false);
+
+    const FilePath data(folder.Write("data.txt", "1910,5\n3010,-5\n"));
+    EXPECT_FALSE(ImportTextFileWithUndo(*base, data, *kept));
+    ASSERT_TRUE(IsErrorPending());
+    const Message& message = GetPendingError().message;
+    EXPECT_EQ(message.code, message::kImportSetupNotAsWritten);
+    ASSERT_GE(message.textCount, 2);
+    EXPECT_STREQ(message.texts[0], "Kept");
+    EXPECT_STREQ(message.texts[1], "ZS2 X");
+    ClearError();
+    EXPECT_EQ(base->LineCount(), 0);
+    EXPECT_FALSE(base->IsModified());
+
+    EXPECT_TRUE(ImportTextFileWithUndo(*base, data, *setups.Find("Only")));
+    EXPECT_EQ(base->LineCount(), 2);
 }
 
 }  // namespace

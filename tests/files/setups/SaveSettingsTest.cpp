@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "files/setups/SaveSetup.h"
 #include "foundation/numbers/CardKey.h"
@@ -38,8 +43,9 @@ Base& SelectionBase()
 void ReadLines(SaveSettings& settings, const std::string& text, Base* base = nullptr)
 {
     TextReader reader(text.data(), int64_t(text.size()));
+    std::set<std::string> given;
     while (reader.ReadLine()) {
-        if (!settings.ReadKeyLine(reader, base))
+        if (!settings.ReadKeyLine(reader, base, given))
             break;
     }
 }
@@ -50,6 +56,35 @@ std::string Written(const SaveSettings& settings)
     settings.WriteKeyLines(writer);
     return std::string(writer.BufferedBytes());
 }
+
+std::vector<std::string> SplitLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = std::min(text.find('\r', start), text.size());
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The lines the record writes that the record at its defaults does not, in their order: what a
+// field away from its default changes in the writer's form.
+std::string Changed(const SaveSettings& settings)
+{
+    const std::vector<std::string> defaults = SplitLines(Written(SaveSettings()));
+    std::string changed;
+    for (const std::string& line : SplitLines(Written(settings))) {
+        if (std::find(defaults.begin(), defaults.end(), line) == defaults.end())
+            changed += line + "\r";
+    }
+    return changed;
+}
+
+// The lines of the writer's form of a record at its defaults written without a base: "DF" and "DL"
+// without letters, as for a base that uses no dimension.
+const std::string kDefaultLines =
+    "FN\rFZ+\rSH+\rSP+\rSW+\rSB+\rSS+\rSI+\rST+\rSX+\rSD+\rSC+\rSU+\rSM+\rSG+\rDF\rDL\rCT-\rGC\rTO-\r";
 
 // Writes, reads back into fresh settings, and checks that they equal the original and write the same
 // bytes again.
@@ -62,20 +97,18 @@ void ExpectRoundTrip(const SaveSettings& settings)
     EXPECT_EQ(Written(back), first);
 }
 
-TEST(SaveSettingsTest, DefaultsWriteNothing)
+// The record at its defaults writes every line of the writer's form; format 12 adds the SIE lines,
+// which another format writes only where they differ from the defaults.
+TEST(SaveSettingsTest, DefaultsWriteEveryLineOfTheWritersForm)
 {
     SaveSettings settings;
-    EXPECT_EQ(Written(settings), "");
-    // Spelling out every default in the file reads back into the same record.
-    SaveSettings spelled;
-    ReadLines(spelled,
-              "FN\rFZ+\rSH+\rSP+\rSW+\rSB+\rSS+\rSI+\rST+\rSX+\rSD+\rSC+\rSU+\rSM+\rSG+\rDF\tAAAA\rDL\tCCC\r"
-              "CT-\rGC\rTO-\rRr+\rRu+\rRk+\rRd+\rRv+\rRF\tCCCC\rM4\t4\r");
-    EXPECT_TRUE(spelled.Equals(settings));
-    EXPECT_EQ(Written(spelled), "");
+    EXPECT_EQ(Written(settings), kDefaultLines);
+    settings.SetFormat(kSaveFormatSie);
+    EXPECT_EQ(Written(settings), "FS" + kDefaultLines.substr(2) + "Rr+\rRu+\rRk+\rRd+\rRv+\rRF\r");
+    ExpectRoundTrip(settings);
 }
 
-// Each field away from its default writes its own key (dimensions numbered from 1 in the file) and
+// Each field away from its default changes its own line (dimensions numbered from 1 in the file) and
 // reads back into the same record.
 TEST(SaveSettingsTest, EachFieldWritesItsKey)
 {
@@ -88,7 +121,8 @@ TEST(SaveSettingsTest, EachFieldWritesItsKey)
         {"format B", [](SaveSettings& s) { s.SetFormat(kSaveFormatContainerB); }, "FB\r"},
         {"format U", [](SaveSettings& s) { s.SetFormat(kSaveFormatContainerU); }, "FU\r"},
         {"format text, no SIE keys", [](SaveSettings& s) { s.SetFormat(kSaveFormatText); }, "FT\r"},
-        {"format SIE", [](SaveSettings& s) { s.SetFormat(kSaveFormatSie); }, "FS\r"},
+        {"format SIE, with its SIE lines", [](SaveSettings& s) { s.SetFormat(kSaveFormatSie); },
+         "FS\rRr+\rRu+\rRk+\rRd+\rRv+\rRF\r"},
         {"compress off", [](SaveSettings& s) { s.SetCompress(false); }, "FZ-\r"},
         {"characters off", [](SaveSettings& s) { s.SetSavesSection(SaveSection::Characters, false); }, "SH-\r"},
         {"macros and defaults off",
@@ -150,7 +184,7 @@ TEST(SaveSettingsTest, EachFieldWritesItsKey)
         SCOPED_TRACE(c.name);
         SaveSettings settings;
         c.set(settings);
-        EXPECT_EQ(Written(settings), c.written);
+        EXPECT_EQ(Changed(settings), c.written);
         ExpectRoundTrip(settings);
     }
 }
@@ -163,8 +197,7 @@ TEST(SaveSettingsTest, LineBreaksInTextsStayInsideTheirLine)
     settings.SetTemplateFilterText("Sales*\nSV*\r\nEU\t*\x01");
     settings.SetSieText(SieText::RN, "Line one\nFS");
     EXPECT_STREQ(settings.TemplateFilterText(), "Sales*\rSV*\rEU\t*");
-    std::string written = Written(settings);
-    EXPECT_EQ(written, "TF\tSales*\x03SV*\x03" "EU\x04*\rRN\tLine one\x03" "FS\r");
+    EXPECT_EQ(Changed(settings), "TF\tSales*\x03SV*\x03" "EU\x04*\rRN\tLine one\x03" "FS\r");
     ExpectRoundTrip(settings);
     // Fault guarded: a control character removed from between a letter and a combining mark left a
     // text that the reader, which composes such pairs, read back as other bytes.
@@ -209,62 +242,186 @@ TEST(SaveSettingsTest, EveryFieldTogetherRoundTrips)
     EXPECT_TRUE(copy.Equals(SaveSettings()));
 }
 
-// Reading into default settings; what the record then writes shows what the lines did. Unknown keys,
-// damaged lines and values out of range change nothing.
-TEST(SaveSettingsTest, ReadingTakesOnlyWhatItKnows)
+// Every other spelling the keys take reads to the value of the writer's form, with nothing noted: a
+// default stated, fewer letters than dimensions, and the numbers the keys take to another value.
+TEST(SaveSettingsTest, SpellingsReadToTheValueOfTheWritersForm)
 {
     struct Case {
-        const char* input;
-        const char* written;
+        const char* spelling;
+        const char* form;  // the writer's lines of the same value; "" for the defaults
     };
     const Case cases[] = {
-        {"FS", "FS\r"},
-        {"FX\rF\rFSS", ""},
-        {"FZ-", "FZ-\r"},
-        {"FZ\rFZ*\rFZ-x", ""},
-        {"SH-\nSG-", "SH-\rSG-\r"},
-        {"SQ-\rS-\rSH", ""},
-        // More than 32 letters, or a letter not in the set: nothing is taken (the line is told).
-        {"DF\tNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNU", ""},
-        // A letter not in "ACUN" leaves its dimension; a character of several bytes is one position.
-        {"DF\tUxU", ""},
-        {"DF\tU\xC3\x84U", ""},
-        {"DF", ""},
-        {"DL\tTHC", "DL\tTH\r"},
-        {"GC\rGX\rG", ""},
-        {"GL", "GL\r"},
-        {"CT+", "CT+\r"},
-        {"CT\rCX+", ""},
-        {"TO+", "TO+\r"},
-        {"TF\t", ""},
-        // The dimension order: "-" and numbers outside 2-32 store none; the position's own dimension
-        // is the default.
-        {"M3\t-", "M3\t-\r"},
-        {"M3\t40", ""},
-        {"M3\t1", ""},
-        {"M3\t3", ""},
-        {"M3\t12", "M3\t12\r"},
-        {"M1\t5\rM33\t5\rM3\tx\rM3\rMx\t4\rM-3\t4\rM003\t4", ""},
-        {"RD3\t99", ""},
-        {"RD3\t0", ""},
-        {"RD3\tK", "RD3\tK\r"},
-        {"RD3\t7\rRD3\t-", ""},
-        {"RD1\t5\rRD33\t5\rRD3\tabc\rRD3\rRD\t5\rRDx\t5", ""},
-        {"Rk-\rRd-", "Rk-\rRd-\r"},
-        {"Rx-\rRk\rRkk-", ""},
-        {"RC\tAcme", "RC\tAcme\r"},
-        {"RF\tACUNX", ""},
-        // Selection lines need the base (see SelectionLinesReadIntoTheSelection); without one they are
-        // passed over.
-        {"BD1\tA", ""},
-        {"B", ""},
-        {"Unknown\tx\rX\r  \r\t\t\rZZ+\r\xFF\xFE", ""},
+        {"FN\rFZ+\rSH+\rSP+\rSW+\rSB+\rSS+\rSI+\rST+\rSX+\rSD+\rSC+\rSU+\rSM+\rSG+\rCT-\rGC\rTO-", ""},
+        {"Rr+\rRu+\rRk+\rRd+\rRv+\rRF\tCCCC", ""},
+        {"DF\tAAAA\rDL\tCCCC", "DF\rDL"},
+        {"DF\tAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", "DF"},  // all 32
+        {"DF\t\rDL\t\rRF\t", ""},
+        {"DF\tU\rDL\tH", "DF\tUA\rDL\tHC"},
+        {"RF\tN", "RF\tNCCC"},
+        // "GC" states level 0, which the reading starts from.
+        {"GC", ""},
+        {"RD3\t-", ""},
+        // A number outside 1-50 is SIE dimension 1.
+        {"RD3\t99", "RD3\t1"},
+        {"RD3\t0", "RD3\t1"},
+        {"RD3\t-7", "RD3\t1"},
+        {"RD3\t99999999999", "RD3\t1"},
+        // The position's own dimension and one out of range show none.
+        {"M3\t3", "M3\t-"},
+        {"M3\t1", "M3\t-"},
+        {"M3\t33", "M3\t-"},
+        {"M3\t-2", "M3\t-"},
+        {"M3\t99999999999", "M3\t-"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
+        SCOPED_TRACE(c.spelling);
+        SaveSettings spelled;
+        SaveSettings form;
+        int64_t noted = 0;
+        for (auto [settings, text] : {std::pair{&spelled, c.spelling}, std::pair{&form, c.form}}) {
+            std::string lines(text);
+            TextReader reader(lines.data(), int64_t(lines.size()));
+            std::set<std::string> given;
+            while (reader.ReadLine())
+                ASSERT_TRUE(settings->ReadKeyLine(reader, nullptr, given));
+            noted += reader.NotAsWrittenCount();
+        }
+        EXPECT_EQ(noted, 0);
+        EXPECT_TRUE(spelled.Equals(form));
+        EXPECT_EQ(Written(spelled), Written(form));
+    }
+}
+
+// A line the keys do not take as written is noted with its line and why, changes nothing and is kept:
+// the record writes it back as it stood after its own lines, and reads that back the same.
+TEST(SaveSettingsTest, LinesNotTakenAsWrittenAreNotedAndKept)
+{
+    struct Case {
+        const char* before;  // lines read first, taken
+        const char* line;
+        NotAsWritten why;
+    };
+    const Case cases[] = {
+        {"", "FX", NotAsWritten::value},
+        {"", "F", NotAsWritten::value},
+        {"", "FSS", NotAsWritten::value},
+        {"", "FT ", NotAsWritten::value},
+        {"", "FZ", NotAsWritten::value},
+        {"", "FZ*", NotAsWritten::value},
+        {"", "FZ-x", NotAsWritten::value},
+        {"", "SQ-", NotAsWritten::value},
+        {"", "SH", NotAsWritten::value},
+        {"", "S-", NotAsWritten::value},
+        // A letter outside its set, a character of several bytes.
+        {"", "DF\tUxU", NotAsWritten::value},
+        {"", "DF\tU\xC3\x84U", NotAsWritten::value},
+        {"", "DL\tCHX", NotAsWritten::value},
+        {"", "RF\tACUNX", NotAsWritten::value},
+        {"", "GX", NotAsWritten::value},
+        {"", "G", NotAsWritten::value},
+        {"", "CT", NotAsWritten::value},
+        {"", "CX+", NotAsWritten::value},
+        {"", "TO", NotAsWritten::value},
+        // A text that says nothing, or that the record would keep otherwise (a control character).
+        {"", "TF", NotAsWritten::value},
+        {"", "TF\t", NotAsWritten::value},
+        {"", "TF\tA\x01" "B", NotAsWritten::value},
+        {"", "RC", NotAsWritten::value},
+        {"", "M3\tx", NotAsWritten::number},
+        {"", "M3\t04", NotAsWritten::number},
+        {"", "M3\tK", NotAsWritten::number},
+        {"", "M3", NotAsWritten::value},
+        {"", "M1\t5", NotAsWritten::value},
+        {"", "M33\t5", NotAsWritten::value},
+        {"", "M03\t4", NotAsWritten::value},
+        {"", "Mx\t4", NotAsWritten::value},
+        {"", "RD3\tabc", NotAsWritten::number},
+        {"", "RD3", NotAsWritten::value},
+        {"", "RD1\t5", NotAsWritten::value},
+        {"", "RD\t5", NotAsWritten::value},
+        {"", "Rx-", NotAsWritten::value},
+        {"", "Rk", NotAsWritten::value},
+        {"", "Rkk-", NotAsWritten::value},
+        // Selection lines need the base they name.
+        {"", "BD1\tA", NotAsWritten::value},
+        {"", "Unknown\tx", NotAsWritten::unknownKey},
+        {"", "X", NotAsWritten::unknownKey},
+        {"", "ZZ+", NotAsWritten::unknownKey},
+        {"", "  ", NotAsWritten::unknownKey},
+        {"", "\xC3\x84", NotAsWritten::unknownKey},
+        {"", "FT\tx9", NotAsWritten::extraField},
+        {"", "SP-\t\tx", NotAsWritten::extraField},
+        {"", "DF\tAN\tx", NotAsWritten::extraField},
+        {"", "M3\t4\t5", NotAsWritten::extraField},
+        // One setting given twice, in one spelling or in two.
+        {"SP-", "SP-", NotAsWritten::givenTwice},
+        {"SP-", "SP+", NotAsWritten::givenTwice},
+        {"FB", "FT", NotAsWritten::givenTwice},
+        {"GG", "GL", NotAsWritten::givenTwice},
+        {"DF\tN", "DF\tU", NotAsWritten::givenTwice},
+        {"TF\ta", "TF\tb", NotAsWritten::givenTwice},
+        {"M3\t4", "M3\t5", NotAsWritten::givenTwice},
+        {"RD3\t5", "RD3\t-", NotAsWritten::givenTwice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SaveSettings expected;
+        ReadLines(expected, c.before);
+        const std::string text = std::string(c.before) + (*c.before != 0 ? "\r" : "") + c.line;
         SaveSettings settings;
-        ReadLines(settings, c.input);
-        EXPECT_EQ(Written(settings), c.written);
+        TextReader reader(text.data(), int64_t(text.size()));
+        std::set<std::string> given;
+        while (reader.ReadLine())
+            ASSERT_TRUE(settings.ReadKeyLine(reader, nullptr, given));
+        ASSERT_EQ(reader.NotAsWrittenCount(), 1);
+        EXPECT_EQ(reader.NotesNotAsWritten().front().why, c.why);
+        EXPECT_EQ(reader.NotesNotAsWritten().front().line, *c.before != 0 ? 2 : 1);
+        EXPECT_EQ(settings.KeptLines(), std::vector<std::string>{c.line});
+        EXPECT_EQ(Written(settings), Written(expected) + c.line + "\r");
+        ExpectRoundTrip(settings);
+    }
+}
+
+// Letters beyond the 32nd name no dimension: the first 32 are taken, and the line is told and kept.
+TEST(SaveSettingsTest, LettersBeyondTheLastDimensionAreToldAndKept)
+{
+    const std::string line = "DF\t" + std::string(32, 'N') + "U";
+    SaveSettings settings;
+    TextReader reader(line.data(), int64_t(line.size()));
+    std::set<std::string> given;
+    ASSERT_TRUE(reader.ReadLine());
+    ASSERT_TRUE(settings.ReadKeyLine(reader, nullptr, given));
+    EXPECT_EQ(reader.NotAsWrittenCount(), 1);
+    for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
+        EXPECT_EQ(settings.DimensionSaveMode(d), kSaveModeNone);
+    EXPECT_EQ(settings.KeptLines(), std::vector<std::string>{line});
+    ExpectRoundTrip(settings);
+}
+
+// A kept line of a setting the writer leaves out at its default (SIE keys of another format, an "RD"
+// of none) has that setting written before it, so that it reads back as the second of its key: kept
+// again, and the value the first gave stays. Regression: the kept line alone read back as the first
+// and took its value.
+TEST(SaveSettingsTest, AKeptLineOfASettingAtItsDefaultReadsBackAsTheSecond)
+{
+    struct Case {
+        const char* lines;
+        const char* stated;  // the writer's line the kept one needs before it
+    };
+    const Case cases[] = {
+        {"Rk+\rRk-", "Rk+"},
+        {"RF\tC\rRF\tN", "RF"},
+        {"RD3\t-\rRD3\t5", "RD3\t-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        SaveSettings settings;
+        ReadLines(settings, c.lines);
+        ASSERT_EQ(settings.KeptLines().size(), 1u);
+        const std::vector<std::string> written = SplitLines(Written(settings));
+        EXPECT_NE(std::find(written.begin(), written.end(), c.stated), written.end());
+        // Read back, the values and the kept line are the same.
+        ExpectRoundTrip(settings);
     }
 }
 
@@ -279,16 +436,16 @@ TEST(SaveSettingsTest, SelectionLinesReadIntoTheSelection)
     const Case cases[] = {
         {"BD2\t3000\rBVA\t>5", "BD2\t3000\rBVA\t>5\r"},
         {"BY\tRent\rBD1\tA", "BD1\tA\rBY\tRent\r"},
-        {"Bfoo\t\t\rBD40\tA\rBV\tx", ""},
+        // Keys the selection does not have are kept as they stood.
+        {"Bfoo\t\t\rBD40\tA\rBV\tx", "Bfoo\t\t\rBD40\tA\rBV\tx\r"},
         {"BS\tG1 | G2", "BS\tG1 | G2\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         SaveSettings settings;
         ReadLines(settings, c.input, &SelectionBase());
-        EXPECT_EQ(Written(settings), c.written);
-        if (*c.written != 0)
-            ExpectRoundTrip(settings);
+        EXPECT_EQ(Changed(settings), c.written);
+        ExpectRoundTrip(settings);
     }
 }
 
@@ -377,7 +534,7 @@ TEST(SaveSettingsTest, OptionWords)
         {"F-", true, "SG-\r"},
         {"FN", true, ""},
         {"FB", true, "FB\r"},
-        {"FS", true, "FS\r"},
+        {"FS", true, "FS\rRr+\rRu+\rRk+\rRd+\rRv+\rRF\r"},
         {"FT", true, "FT\r"},
         {"FU", false, ""},
         {"FZ-", true, "FZ-\r"},
@@ -407,13 +564,19 @@ TEST(SaveSettingsTest, OptionWords)
         SCOPED_TRACE(c.word);
         SaveSettings settings;
         EXPECT_EQ(settings.ApplyOption(c.word, &setups), c.known);
-        EXPECT_EQ(Written(settings), c.written);
+        EXPECT_EQ(Changed(settings), c.written);
     }
 
     SaveSettings settings;
     ASSERT_TRUE(settings.ApplyOption("Fs", &setups));
     EXPECT_TRUE(settings.CardFlag());
     EXPECT_FALSE(settings.ApplyOption("s=Monthly", nullptr));
+    // A setup that keeps a line it could not read is not copied: it does not run.
+    auto* kept = new SaveSetup(setups, "Kept");
+    ReadLines(kept->Settings(), "FB\rQQ");
+    ASSERT_TRUE(kept->Settings().HoldsKeptLines());
+    EXPECT_FALSE(settings.ApplyOption("s=Kept", &setups));
+    EXPECT_EQ(settings.Format(), kSaveFormatContainerN);
 }
 
 TEST(SaveSettingsTest, FileExtensionChoosesTheFormat)

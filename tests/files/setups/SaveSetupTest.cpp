@@ -1,13 +1,19 @@
-// Tests of SaveSetup: sections, name order, damaged input, changes, renames and checkpoints.
+// Tests of SaveSetup: sections in the writer's form, lines kept as written, name order, damaged input,
+// changes, renames, checkpoints, and a setup that is not run.
 #include "files/setups/SaveSetup.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "files/BaseFileTestSupport.h"
+#include "files/commands/CommandInterpreter.h"
+#include "files/format/BaseFileRecord.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -59,6 +65,40 @@ std::vector<std::string> Names(const SaveSetupList& list)
     return names;
 }
 
+// Lines ended by CR, as the writers end them.
+std::string Lines(std::initializer_list<std::string_view> lines)
+{
+    std::string text;
+    for (std::string_view line : lines) {
+        text += line;
+        text += '\r';
+    }
+    return text;
+}
+
+// A section's marker and lines, read into the list as the base-file reader reads them; the reader's
+// notes of lines not taken as written, each as its line (from 1, the marker's is 1) and why.
+std::vector<NotAsWrittenNote> ReadSection(SaveSetupList& list, const std::string& text)
+{
+    TextReader reader(text.data(), int64_t(text.size()));
+    EXPECT_TRUE(reader.ReadLine() && reader.NextField());
+    EXPECT_NE(list.ReadSection(reader), nullptr);
+    return reader.NotesNotAsWritten();
+}
+
+// The base whose dimensions 1 to 3 are in use: the writer writes their letters.
+struct ThreeDimensionBase {
+    ThreeDimensionBase()
+    {
+        base.SetUnattended(true);
+        base.AddComponent(1, "3000", nullptr, nullptr);
+        base.AddComponent(2, "P1", nullptr, nullptr);
+        base.UpdateDimensionsInUse();
+        base.SetupDimensionOrder();
+    }
+    Base base{FilePath(), 1};
+};
+
 std::string DefaultName()
 {
     const char* text = LoadText(text::kSaveSetupName);
@@ -88,11 +128,20 @@ TEST(SaveSetupTest, SectionsRoundTripInNameOrder)
     EXPECT_EQ(list.GetMemoryUse(), 3 * kSaveSetupRecordSize);
 
     std::string first = Written(list);
-    EXPECT_EQ(first,
-              "##SaveSetup\tA\r\r"
-              "##SaveSetup\tb\rFS\rRC\tAcme\x03" "AB\rRD2\tK\r\r"
-              "##SaveSetup\tc\rSC-\rBD2\t3000..3999\rM3\t6\r\r"
-              "\r");
+    const std::string_view head[] = {"FZ+", "SH+", "SP+", "SW+", "SB+", "SS+", "SI+", "ST+", "SX+", "SD+", "SC+",
+                                     "SU+", "SM+", "SG+", "DF\tAA", "DL\tCC"};
+    std::string expected = Lines({"##SaveSetup\tA", "FN"});
+    for (std::string_view line : head)
+        expected += Lines({line});
+    expected += Lines({"CT-", "GC", "TO-", "", "##SaveSetup\tb", "FS"});
+    for (std::string_view line : head)
+        expected += Lines({line});
+    expected += Lines({"CT-", "GC", "TO-", "RC\tAcme\x03" "AB", "Rr+", "Ru+", "Rk+", "Rd+", "Rv+", "RF\tCC",
+                       "RD2\tK", "", "##SaveSetup\tc", "FN"});
+    for (std::string_view line : head)
+        expected += Lines({line == "SC+" ? "SC-" : line});
+    expected += Lines({"BD2\t3000..3999", "CT-", "GC", "TO-", "M3\t6", "", ""});
+    EXPECT_EQ(first, expected);
 
     SaveSetupList back(&base);
     EXPECT_TRUE(ReadSections(back, first).empty());
@@ -170,7 +219,8 @@ TEST(SaveSetupTest, DamagedSectionsReadWithoutHarmAndRoundTrip)
 {
     const char* pieces[] = {"##SaveSetup\t", "Name", "\r", "\n", "\t", "FS", "FZ-", "SH-", "SQ+", "DF", "ACUNX",
                             "DL", "THC", "B", "D1", "CT+", "G", "L", "TF", "x\x03y", "TO+", "M", "3", "-", "40", "RD",
-                            "K", "99", "RC", "Rk-", "RF", "\xC3\x84", "\xFF", "\x01", "##", "\xE2\x80\xA2", " ", "+"};
+                            "K", "99", "RC", "Rk-", "Rk+", "RF", "GC", "\xC3\x84", "\xFF", "\x01", "##", "\xE2\x80\xA2", " ",
+                            "+"};
     uint32_t state = 12345;
     auto next = [&state]() {
         state = state * 1103515245u + 12345u;
@@ -189,43 +239,145 @@ TEST(SaveSetupTest, DamagedSectionsReadWithoutHarmAndRoundTrip)
         ReadSections(second, written);
         ASSERT_EQ(Written(second), written);
         ASSERT_EQ(first.Count(), second.Count());
+        // The same values, and the same lines kept as they were read.
+        for (SaveSetup *x = first.First(), *y = second.First(); x != nullptr && y != nullptr; x = x->Next(), y = y->Next())
+            ASSERT_TRUE(x->Settings().Equals(y->Settings()));
     }
 }
 
-// A save setup of a base file of this version is read as written: a line that a save would write
-// otherwise or leave out is noted on the reader at its line (the file is then refused as damaged),
-// as a line that cannot be read is. Regression rows: each came back changed, or not at all, in
-// silence. Older files keep their forms.
-TEST(SaveSetupTest, LinesASaveWouldNotWriteBackAreNotedAtTheirLine)
+// A section written line for line in the writer's form, for each kind of format at its defaults and
+// away from them, reads into the values its lines say, with nothing noted, and is written back byte
+// for byte (the letters of "DF", "DL" and "RF" for the three dimensions the base uses).
+TEST(SaveSetupTest, SectionsInTheWritersFormComeBackByteForByte)
 {
-    struct Row {
+    ThreeDimensionBase three;
+    const std::string sections = "SH+\rSP+\rSW+\rSB+\rSS+\rSI+\rST+\rSX+\rSD+\rSC+\rSU+\rSM+\rSG+\r";
+    struct Case {
         const char* name;
-        std::vector<const char*> lines;  // after the marker, line 1
-        int64_t noted;                   // 0: none
+        std::string lines;  // after the marker, up to the closing empty line
+        std::function<void(const SaveSettings&)> check;
     };
-    const Row rows[] = {
-        {"as the writer writes them", {"FT", "SP-", "DF\tAAN", "M2\t3"}, 0},
-        {"a key given twice", {"SP-", "FT", "SP-"}, 4},
-        {"a key given twice with another value", {"M2\t3", "M2\t4"}, 2},
-        {"a flag at its default", {"FT", "SP+"}, 3},
-        {"the default format", {"FN"}, 2},
-        {"save modes ending in defaults", {"DF\tANA"}, 2},
-        {"a SIE dimension of none", {"RD2\t-"}, 2},
+    const Case cases[] = {
+        {"format 1 at its defaults", "FN\rFZ+\r" + sections + "DF\tAAA\rDL\tCCC\rCT-\rGC\rTO-\r",
+         [](const SaveSettings& s) { EXPECT_TRUE(s.Equals(SaveSettings())); }},
+        {"format 1 away from its defaults",
+         "FN\rFZ-\rSH+\rSP-\rSW+\rSB+\rSS+\rSI+\rST+\rSX+\rSD+\rSC+\rSU+\rSM+\rSG-\rDF\tAUN\rDL\tCHT\r"
+         "BD2\t3000\rCT+\rGL\rTF\tMonthly*\rTO+\rM2\t3\rM3\t-\r",
+         [](const SaveSettings& s) {
+             EXPECT_FALSE(s.Compress());
+             EXPECT_FALSE(s.SavesSection(SaveSection::Protection));
+             EXPECT_FALSE(s.SavesSection(SaveSection::Defaults));
+             EXPECT_EQ(s.DimensionSaveMode(1), kSaveModeUsed);
+             EXPECT_EQ(s.DimensionSaveMode(2), kSaveModeNone);
+             EXPECT_EQ(s.CardsReferenceMode(2), kCardsReferenceText);
+             EXPECT_TRUE(s.HasSelection());
+             EXPECT_TRUE(s.TemplateLinesOnly());
+             EXPECT_EQ(s.FilterLevel(), kFilterLines);
+             EXPECT_STREQ(s.TemplateFilterText(), "Monthly*");
+             EXPECT_TRUE(s.OpenTemplatesOnly());
+             EXPECT_EQ(s.DimensionOrderEntry(1), 2);
+             EXPECT_EQ(s.DimensionOrderEntry(2), -1);
+         }},
+        {"format 5 at its defaults", "FT\rFZ+\r" + sections + "DF\tAAA\rDL\tCCC\rCT-\rGC\rTO-\r",
+         [](const SaveSettings& s) { EXPECT_EQ(s.Format(), kSaveFormatText); }},
+        {"format 5 with a template filter", "FT\rFZ-\r" + sections + "DF\tAAA\rDL\tCCC\rCT-\rGG\rTF\tYear*\rTO-\r",
+         [](const SaveSettings& s) {
+             EXPECT_EQ(s.FilterLevel(), kFilterGroups);
+             EXPECT_STREQ(s.TemplateFilterText(), "Year*");
+         }},
+        {"format 12 at its defaults",
+         "FS\rFZ+\r" + sections + "DF\tAAA\rDL\tCCC\rCT-\rGC\rTO-\rRr+\rRu+\rRk+\rRd+\rRv+\rRF\tCCC\r",
+         [](const SaveSettings& s) {
+             EXPECT_EQ(s.Format(), kSaveFormatSie);
+             EXPECT_EQ(s.SieSaveMode(2), kSaveModeUsedWithAncestors);
+         }},
+        {"format 12 away from its defaults",
+         "FS\rFZ+\r" + sections +
+             "DF\tAAA\rDL\tCCC\rCT-\rGC\rTO-\rRC\tAcme AB\rRO\t556677-8899\rRV\tA\rRN\tFree\rRr-\rRu+\rRk+\rRd-\r"
+             "Rv+\rRF\tCAN\rRD2\tK\rRD3\t7\r",
+         [](const SaveSettings& s) {
+             EXPECT_STREQ(s.GetSieText(SieText::RC), "Acme AB");
+             EXPECT_STREQ(s.GetSieText(SieText::RN), "Free");
+             EXPECT_FALSE(s.GetSieFlag(SieFlag::Rr));
+             EXPECT_FALSE(s.GetSieFlag(SieFlag::Rd));
+             EXPECT_TRUE(s.GetSieFlag(SieFlag::Rk));
+             EXPECT_EQ(s.SieSaveMode(1), kSaveModeAll);
+             EXPECT_EQ(s.SieSaveMode(2), kSaveModeNone);
+             EXPECT_EQ(s.SieDimension(1), kSieAccountDimension);
+             EXPECT_EQ(s.SieDimension(2), 7);
+         }},
+        // Another format keeps the SIE values that differ from the defaults, for a switch back.
+        {"format 1 keeping SIE values", "FN\rFZ+\r" + sections + "DF\tAAA\rDL\tCCC\rCT-\rGC\rTO-\rRC\tAcme\rRk-\rRD2\tK\r",
+         [](const SaveSettings& s) {
+             EXPECT_FALSE(s.GetSieFlag(SieFlag::Rk));
+             EXPECT_EQ(s.SieDimension(1), kSieAccountDimension);
+         }},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::string text = "##SaveSetup\tS\r";
-        for (const char* line : row.lines)
-            text += std::string(line) + "\r";
-        for (SaveSetupLines lines : {SaveSetupLines::asWritten, SaveSetupLines::ownForm}) {
-            SaveSetupList list(nullptr);
-            TextReader reader(text.data(), int64_t(text.size()));
-            ASSERT_TRUE(reader.ReadLine());
-            ASSERT_TRUE(reader.NextField());
-            list.ReadSection(reader, lines);
-            EXPECT_EQ(reader.FirstLineNotANumber(), lines == SaveSetupLines::asWritten ? row.noted : 0);
-        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "##SaveSetup\tS\r" + c.lines + "\r";
+        SaveSetupList list(&three.base);
+        EXPECT_TRUE(ReadSection(list, text).empty());
+        ASSERT_EQ(list.Count(), 1);
+        EXPECT_FALSE(list.First()->Settings().HoldsKeptLines());
+        c.check(list.First()->Settings());
+        EXPECT_EQ(Written(list), text + "\r");
     }
+}
+
+// Lines not taken as written are noted at their line, change nothing and are kept: the setup writes
+// them back as they stood at the end of its section, before the empty line, and reads them again.
+TEST(SaveSetupTest, KeptLinesComeBackUnchangedAtTheEndOfTheirSection)
+{
+    ThreeDimensionBase three;
+    const std::string text = Lines({"##SaveSetup\tS", "FT", "SP-\tx9", "QQ\tnew key", "SP-", "FS", "M3\t5", "", "##End"});
+    SaveSetupList list(&three.base);
+    std::vector<NotAsWrittenNote> notes = ReadSection(list, text);
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes[0].line, 3);
+    EXPECT_EQ(notes[0].why, NotAsWritten::extraField);
+    EXPECT_EQ(notes[1].line, 4);
+    EXPECT_EQ(notes[1].why, NotAsWritten::unknownKey);
+    EXPECT_EQ(notes[2].line, 6);
+    EXPECT_EQ(notes[2].why, NotAsWritten::givenTwice);
+    const SaveSettings& settings = list.First()->Settings();
+    EXPECT_EQ(settings.Format(), kSaveFormatText);
+    EXPECT_FALSE(settings.SavesSection(SaveSection::Protection));
+    EXPECT_EQ(settings.KeptLines(), (std::vector<std::string>{"SP-\tx9", "QQ\tnew key", "FS"}));
+    const std::string written = Written(list);
+    EXPECT_NE(written.find("M3\t5\rSP-\tx9\rQQ\tnew key\rFS\r\r"), std::string::npos) << written;
+    SaveSetupList again(&three.base);
+    EXPECT_EQ(ReadSection(again, written).size(), 3u);
+    EXPECT_TRUE(again.First()->Settings().Equals(settings));
+    EXPECT_EQ(Written(again), written);
+}
+
+// A save setup that keeps a line it could not read is not run: the save command that names it saves
+// nothing and tells why, naming the setup and the line; the base's other setup saves.
+TEST(SaveSetupTest, ASetupThatKeepsALineIsNotRun)
+{
+    ClearError();
+    test::ScratchFolder folder;
+    test::MessageLog messages;
+    Base base(FilePath(folder.Path("own.vkx")), 0);
+    base.AddComponent(1, "3000", nullptr, nullptr);
+    SaveSetupList& setups = BaseFileRecord::Of(base).SaveSetups();
+    ReadSection(setups, Lines({"##SaveSetup\tKept", "FT", "QQ\tnew key"}));
+    ReadSection(setups, Lines({"##SaveSetup\tPlain", "FT"}));
+    ASSERT_TRUE(setups.Find("Kept")->Settings().HoldsKeptLines());
+
+    RunCommandText(base, "save kept.vkx s=Kept");
+    EXPECT_EQ(messages.codes, std::vector<int32_t>{message::kSaveSetupNotAsWritten});
+    ASSERT_FALSE(messages.texts.empty());
+    EXPECT_NE(messages.texts[0].find("Kept"), std::string::npos) << messages.texts[0];
+    EXPECT_NE(messages.texts[0].find("QQ new key"), std::string::npos) << messages.texts[0];
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("kept.vkx")));
+
+    messages.codes.clear();
+    RunCommandText(base, "save plain.vkx s=Plain");
+    EXPECT_TRUE(messages.codes.empty());
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("plain.vkx")));
+    ClearError();
 }
 
 struct ChangeLog : ChangeReceiver {
