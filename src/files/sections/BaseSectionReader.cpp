@@ -768,8 +768,7 @@ void BaseSectionReader::ReadWebUsers()
 
 void BaseSectionReader::ReadSaveSetup()
 {
-    SaveSetup* setup = record.SaveSetups().ReadSection(
-        reader, record.state.version >= kBaseFileVersion ? SaveSetupLines::asWritten : SaveSetupLines::ownForm);
+    SaveSetup* setup = record.SaveSetups().ReadSection(reader);
     base.LogOperation("save setup", setup != nullptr ? setup->GetName() : nullptr, kLogReading);
 }
 
@@ -781,16 +780,6 @@ SetupReadContext BaseSectionReader::SetupContext()
     // 20000109 wrote no "PX" line, and their setups keep control characters.
     context.oldFieldForm = version != 0 && version <= 19961212;
     context.oldDropControl = version != 0 && version <= 20000109;
-    context.passedOver = [this](std::string_view line) {
-        ReportSkippedSection(message::kSetupLinePassedOver, line);
-    };
-    // A file of this version's form was written by this version's writer: what it holds comes back
-    // at the next save as it stands, or its reader is told.
-    context.asWritten = version >= kBaseFileVersion;
-    context.base = &base;
-    context.notAsWritten = [this](std::string_view line, int64_t number) {
-        ReportSkippedSection(message::kSetupLineNotAsWritten, line, number);
-    };
     return context;
 }
 

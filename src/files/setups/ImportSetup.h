@@ -23,13 +23,6 @@ struct SetupReadContext {
     bool oldFieldForm = false;
     // Files of 20000109 and before were written without "PX": drop control characters starts off.
     bool oldDropControl = false;
-    // No longer called: a setup notes every line it does not take as written on the reader
-    // (TextReader::NoteFieldNotAsWritten) and keeps it, and the reader of the base file tells the
-    // notes. Kept while that reader still fills them in.
-    std::function<void(std::string_view line)> passedOver;
-    bool asWritten = false;
-    const Base* base = nullptr;
-    std::function<void(std::string_view line, int64_t number)> notAsWritten;
 };
 
 // The keyed lines of a "##ImportSetup" section (the marker line excluded), in the stated order:

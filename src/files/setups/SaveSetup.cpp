@@ -70,7 +70,7 @@ void SaveSetup::Post(int32_t code)
     base->HandleChange(ChangeRecord(code, base, SaveSetupPayload{this}));
 }
 
-void SaveSetup::Read(TextReader& reader, SaveSetupLines)
+void SaveSetup::Read(TextReader& reader)
 {
     settings.Reset();
     std::set<std::string> given;
@@ -114,10 +114,10 @@ void SaveSetupList::Remove(SaveSetup* setup)
         --count;
 }
 
-SaveSetup* SaveSetupList::ReadSection(TextReader& reader, SaveSetupLines lines)
+SaveSetup* SaveSetupList::ReadSection(TextReader& reader)
 {
     SaveSetup* setup = SectionObject(reader, text::kSaveSetupName);
-    setup->Read(reader, lines);
+    setup->Read(reader);
     return setup;
 }
 

@@ -15,11 +15,6 @@ class SaveSetupList;
 class TextReader;
 class TextWriter;
 
-// The form of the file a save setup is read from. Every version's lines are read alike (each
-// spelling its keys allow taken to its value, every other line noted and kept as written), so the
-// form no longer changes what is taken; callers that know the file's version still name it.
-enum class SaveSetupLines : uint8_t { ownForm, asWritten };
-
 // The record size that memory reports and the save's size estimate count for a save setup.
 constexpr int32_t kSaveSetupRecordSize = 1140;
 
@@ -56,7 +51,7 @@ public:
     // first (SaveSettings::ReadKeyLine: a line not taken as written is noted on the reader and kept
     // in the settings, and the setup is then not run); stops when the cancel flag is set. Change 43
     // at the end.
-    void Read(TextReader& reader, SaveSetupLines lines = SaveSetupLines::ownForm);
+    void Read(TextReader& reader);
     // The marker line with the name, the keyed lines (SaveSettings::WriteKeyLines, against the
     // list's base) with the kept lines last, an empty line.
     void Write(TextWriter& writer) const;
@@ -94,7 +89,7 @@ public:
     // A "##SaveSetup" section whose marker line is the reader's current line, the field cursor after
     // the marker: the name is the next field (empty: text 4300 and " 1"); an existing setup of that
     // name is read again in place, else a new one is made. Null only when no setup can be had.
-    SaveSetup* ReadSection(TextReader& reader, SaveSetupLines lines = SaveSetupLines::ownForm);
+    SaveSetup* ReadSection(TextReader& reader);
     // Every setup in list order (SaveSetup::Write), then an empty line; nothing for an empty list.
     void WriteSections(TextWriter& writer) const;
 

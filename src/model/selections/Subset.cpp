@@ -544,7 +544,8 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
             std::string spaced = SubsetFormula::SpacedAsWritten(given);
             while (spaced != written.View() && WholeInBrackets(spaced))
                 spaced = spaced.substr(1, spaced.size() - 2);
-            asWritten = asWritten && !written.IsEmpty() && spaced == written.View();
+            // An empty formula stated is the empty formula the writer leaves out.
+            asWritten = asWritten && (spaced.empty() || (!written.IsEmpty() && spaced == written.View()));
         } else if (keyText == "V-") {
             // The writer never writes it: the lines of the selection it deletes would be lost.
             asWritten = false;
@@ -592,7 +593,6 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
         if (keptLines.KeepIfNoted(reader, notedBefore) && keyText == "F") {
             String none;
             formula.SetText(none, OperandReport::Quiet);
-            readFormulaLine = false;
         }
     }
     current = nullptr;
