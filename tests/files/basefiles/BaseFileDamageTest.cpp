@@ -281,7 +281,7 @@ std::vector<DamageCase> DamageCases()
                                                                     "L2\tF1", "", "##ImportSetup\t\xC3\xA5r", "L2\tF2",
                                                                     "", "##End"}), message::kBaseFileDamaged, 6},
         {"save setup key given twice", TextBase({"##VEK-Text\t121122", "", "##SaveSetup\tS", "SP-", "FT", "SP-", "",
-                                                 "##End"}), message::kBaseFileDamaged, 6},
+                                                 "##End"}), message::kLineKeptNotRead, 6, Outcome::kept, "SP-"},
         // Regression: values of the base's own sections that the writer never writes were completed,
         // raised or dropped, and the save wrote another line in silence.
         {"card number width empty", TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "CN\t", "", "##End"}),
