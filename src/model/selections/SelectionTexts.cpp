@@ -127,6 +127,7 @@ void SelectionTexts::Clear()
     for (OwnedText& text : values)
         text.Set(nullptr);
     subset.Set(nullptr);
+    admitsNothing = false;
 }
 
 void SelectionTexts::Assign(const SelectionTexts& other)
@@ -143,6 +144,7 @@ void SelectionTexts::Assign(const SelectionTexts& other)
     for (size_t i = 0; i < values.size(); ++i)
         values[i].Set(other.values[i].Get());
     subset.Set(other.subset.Get());
+    admitsNothing = other.admitsNothing;
 }
 
 void SelectionTexts::Capture(const Selection& selection)
@@ -160,6 +162,7 @@ void SelectionTexts::Capture(const Selection& selection)
     for (int32_t i = 0; i < kMaxValueCount; ++i)
         values[size_t(i)].Set(selection.ValueText(i));
     subset.Set(selection.SubsetText());
+    admitsNothing = selection.TextsAdmitNothing();
 }
 
 bool SelectionTexts::Equals(const SelectionTexts& other) const
@@ -172,7 +175,8 @@ bool SelectionTexts::Equals(const SelectionTexts& other) const
         if (!same(values[i], other.values[i]))
             return false;
     return from.Equals(other.from) && to.Equals(other.to) && same(cardTitle, other.cardTitle) &&
-           same(lineText, other.lineText) && same(notes, other.notes) && same(subset, other.subset);
+           same(lineText, other.lineText) && same(notes, other.notes) && same(subset, other.subset) &&
+           admitsNothing == other.admitsNothing;
 }
 
 bool SelectionTexts::IsRestricted() const
@@ -184,7 +188,7 @@ bool SelectionTexts::IsRestricted() const
         if (!text.IsNull())
             return true;
     return !from.IsPlainFile() || !to.IsPlainFile() || !cardTitle.IsNull() || !lineText.IsNull() ||
-           !notes.IsNull() || !subset.IsNull();
+           !notes.IsNull() || !subset.IsNull() || admitsNothing;
 }
 
 void SelectionTexts::CollectNamedComponents(BitSet& components) const
