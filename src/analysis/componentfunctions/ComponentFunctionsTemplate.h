@@ -94,6 +94,10 @@ public:
     // The selection in the first selection column.
     void TakeSelection(const SelectionTexts& selection) override;
     bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
+    // The columns' selection lines ("V" keys other than a column's own) besides the shared ones.
+    bool NarrowsAdmission(std::string_view key) const override;
+    // Every selection column's selection admits nothing.
+    void AdmitNothing() override;
     void FinishRead(const TemplateReadContext& context) override;
     void WriteDefinition(TextWriter& writer) const override;
     void CollectSelectionComponents(BitSet& components) override;
