@@ -23,7 +23,7 @@ public:
     void Keep(TextReader& reader);
     // A line as it stood.
     void Keep(std::string_view line) { lines.emplace_back(line); }
-    // Every kept line, each ended by the writer's line end.
+    // Every kept line as it stood (empty fields at its end too), each ended by the writer's line end.
     void Write(TextWriter& writer) const;
 
 private:
