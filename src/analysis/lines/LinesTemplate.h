@@ -134,8 +134,9 @@ public:
 
 private:
     bool ReadOwnKey(std::string_view key, TextReader& reader, const TemplateReadContext& context);
-    // The "H" field: the letters of the statistics shown, each once, in the order the writer writes
-    // them; any other field is noted on the reader and leaves the statistics.
+    // The "H" field: the letters of the statistics shown, a set (any order, each once; none is no
+    // statistic); a letter given twice or of no statistic is noted on the reader and leaves the
+    // statistics.
     void ReadStatisticsField(TextReader& reader);
     void SetAllSignColouring(int32_t colouring);
 
