@@ -1,6 +1,7 @@
 // LevelDefinition: the row definition of the hierarchical analyses and its "P" and "K" lines.
 #include "analysis/LevelDefinition.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -199,35 +200,58 @@ void LevelDefinition::WriteDimensionsLine(TextWriter& writer) const
 
 int32_t LevelDefinition::ReadOptionsLine(TextReader& reader)
 {
-    // Each field is the five letters the writer writes, each of its set; the fields are taken only
-    // when every one is.
+    // One field per level, each of up to the five letters the writer writes, each of its set; letters
+    // left out at a field's end (and an empty field) keep the level's options. The fields are taken
+    // only when every one is.
     LevelDefinition read = *this;
     int32_t count = 0;
     for (; count < kMaxLevels; ++count) {
-        if (!reader.NextFieldRaw() || reader.TokenLength() == 0)
+        if (!reader.NextFieldRaw())
             break;
         const std::string_view letters(reader.Token(), size_t(reader.TokenLength()));
         const size_t l = size_t(count);
-        auto letterAt = [letters](size_t i) { return i < letters.size() ? letters.substr(i, 1) : std::string_view(); };
-        const int32_t flatLetter = ReadCodeLetter(letterAt(0), "HF");
-        const int32_t filterLetter = ReadCodeLetter(letterAt(1), "AUZ");
-        const int32_t depthLetter = ReadCodeLetter(letterAt(2), "A12345678");
-        const char codeLetter = letters.size() > 3 ? letters[3] : '\0';
-        const int32_t displayLetter = ReadCodeLetter(letterAt(4), "-CHTNMPR");
-        const bool codeKnown = codeLetter == '-' || LevelCodeLetter(LevelCodeOfLetter(codeLetter)) == codeLetter;
-        if (letters.size() != 5 || flatLetter < 0 || filterLetter < 0 || depthLetter < 0 || !codeKnown ||
-            displayLetter < 0) {
+        bool asWritten = letters.size() <= 5;
+        auto letterOf = [&letters, &asWritten](size_t i, std::string_view set) {
+            const int32_t at = i < letters.size() ? ReadCodeLetter(letters.substr(i, 1), set) : -1;
+            asWritten = asWritten && (at >= 0 || i >= letters.size());
+            return at;
+        };
+        if (const int32_t flat = letterOf(0, "HF"); flat >= 0)
+            read.flat[l] = flat;
+        if (const int32_t filter = letterOf(1, "AUZ"); filter >= 0)
+            read.filter[l] = LevelFilter(filter);
+        if (const int32_t depth = letterOf(2, "A12345678"); depth >= 0)
+            read.depthLimit[l] = uint16_t(depth);
+        if (letters.size() > 3) {
+            const char codeLetter = letters[3];
+            if (codeLetter == '-' || LevelCodeLetter(LevelCodeOfLetter(codeLetter)) == codeLetter)
+                ParseLevelCodeLetter(read.levelCode[l], codeLetter);
+            else
+                asWritten = false;
+        }
+        if (const int32_t display = letterOf(4, "-CHTNMPR"); display >= 0)
+            read.displayCode[l] = display - 1;
+        if (!asWritten) {
             reader.NoteFieldNotAsWritten();
             return -1;
         }
-        read.flat[l] = flatLetter;
-        read.filter[l] = LevelFilter(filterLetter);
-        read.depthLimit[l] = uint16_t(depthLetter);
-        ParseLevelCodeLetter(read.levelCode[l], codeLetter);
-        read.displayCode[l] = displayLetter - 1;
     }
     *this = read;
     return count;
+}
+
+void LevelDefinition::ResetUnusedLevels()
+{
+    const LevelDefinition defaults;
+    for (int32_t level = std::max(levelCount, 0); level < kMaxLevels; ++level) {
+        const size_t l = size_t(level);
+        dimension[l] = defaults.dimension[l];
+        depthLimit[l] = defaults.depthLimit[l];
+        flat[l] = defaults.flat[l];
+        filter[l] = defaults.filter[l];
+        levelCode[l] = defaults.levelCode[l];
+        displayCode[l] = defaults.displayCode[l];
+    }
 }
 
 void LevelDefinition::WriteOptionsLine(TextWriter& writer) const

@@ -71,10 +71,15 @@ struct LevelDefinition {
     // order, both ways.
     bool ReadDimensionsLine(TextReader& reader);
     void WriteDimensionsLine(TextWriter& writer) const;
-    // "K": up to four fields of the five letters the writer writes, one field per level: the count of
-    // fields read, or -1 (noted on the reader, the definition left) when a field is not five letters
-    // each of its set. A fifth field is left for the caller.
+    // "K": up to four fields, one per level, each of up to the five letters the writer writes, each of
+    // its set; letters left out at a field's end keep the level's options. A field may stand for a
+    // level beyond the level count (its options wait there; ResetUnusedLevels). The count of fields
+    // read, or -1 (noted on the reader, the definition left) when a field holds a letter not of its
+    // set or more than five. A fifth field is left for the caller.
     int32_t ReadOptionsLine(TextReader& reader);
+    // The levels beyond the level count take their defaults, which is what a definition read back
+    // has there (the lines hold only the levels in use; AddLevel gives a new level its defaults).
+    void ResetUnusedLevels();
     void WriteOptionsLine(TextWriter& writer) const;
 
     bool operator==(const LevelDefinition&) const = default;

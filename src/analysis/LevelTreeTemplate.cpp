@@ -22,24 +22,22 @@ void LevelTreeTemplate::Reset()
     AnalysisTemplate::Reset();
     levels = LevelDefinition();
     expansion.Set(nullptr);
-    dimensionsRead = false;
-    optionsRead = -1;
 }
 
 void LevelTreeTemplate::ReadLevelDimensionsLine(TextReader& reader)
 {
-    if (!levels.ReadDimensionsLine(reader))
-        return;
-    dimensionsRead = true;
-    if (optionsRead >= 0 && optionsRead != levels.levelCount)
-        reader.NoteFieldNotAsWritten();
+    (void)levels.ReadDimensionsLine(reader);
 }
 
 void LevelTreeTemplate::ReadLevelOptionsLine(TextReader& reader)
 {
-    optionsRead = levels.ReadOptionsLine(reader);
-    if (optionsRead >= 0 && dimensionsRead && optionsRead != levels.levelCount)
-        reader.NoteFieldNotAsWritten();
+    (void)levels.ReadOptionsLine(reader);
+}
+
+void LevelTreeTemplate::FinishRead(const TemplateReadContext& context)
+{
+    AnalysisTemplate::FinishRead(context);
+    levels.ResetUnusedLevels();
 }
 
 void LevelTreeTemplate::SetOption(const char* optionName, const char* value)

@@ -29,14 +29,16 @@ public:
     // The level defaults and no expansion text, after the shared reset.
     void Reset() override;
     int64_t StoredSize() const override;
+    // The levels beyond the level count take their defaults: the lines hold only those in use.
+    void FinishRead(const TemplateReadContext& context) override;
     // Change 13 of a dimension editor's apply: the rows the expansion text names by their components'
     // codes keep their names under the new codes, as the selection texts do.
     void OnBaseChange(const ChangeRecord& record) override;
 
 protected:
     // The "P" and "K" lines of the level definition (LevelDefinition::ReadDimensionsLine and
-    // ReadOptionsLine); the second of the two to come notes its line when the "K" line's fields are
-    // not one per level of the "P" line (a level without options would be written with others).
+    // ReadOptionsLine), in either order: options for fewer levels leave the others at their defaults,
+    // options for a level the template lacks are read and wait there (FinishRead).
     void ReadLevelDimensionsLine(TextReader& reader);
     void ReadLevelOptionsLine(TextReader& reader);
     // "ZX", a separator and the expansion text.
@@ -47,10 +49,6 @@ protected:
 private:
     LevelDefinition levels;
     OwnedText expansion;
-    // While a definition is read: whether its "P" line came, and the count of its "K" line's fields
-    // (-1 before one).
-    bool dimensionsRead = false;
-    int32_t optionsRead = -1;
 };
 
 }  // namespace vek

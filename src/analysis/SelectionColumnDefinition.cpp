@@ -42,28 +42,27 @@ bool SelectionColumnDefinition::ReadSelectionColumnKey(std::string_view key, Tex
     if (key == "VF") {
         // The field is kept as named, also one beyond the fields a base can have (letters run to
         // "Z"), so that computing reports a field the base lacks instead of counting another one.
-        // A field that is not one digit or letter ("", "AB") is never taken for another.
+        // Its letter, as the writer writes it, or its digit 1-9; a field that is not one digit or
+        // letter ("", "AB") is never taken for another.
         (void)reader.NextFieldRaw();
         std::string_view letter(reader.Token(), size_t(reader.TokenLength()));
-        // The writer writes the letter: a digit would come back as another text.
         const int32_t field = letter.size() == 1 ? IndexFromDigitOrLetter(letter[0]) : -1;
-        if (field < 0 || LetterFromIndex(field) != letter[0])
+        if (field < 0)
             reader.NoteFieldNotAsWritten();
         else
             valueField = field;
         return true;
     }
     if (key == "VM") {
-        // The mode's letter and, when given, the second item's: both of their sets, or the line is
-        // not as written and the entry keeps what it had.
+        // The mode's letter and, when given, the second item's (left out, the second item stays),
+        // each of its set; any other field is not as written and the entry keeps what it had. A mode
+        // the kind does not offer is read as the one it stands for (FoldMode2, FoldModes13And14).
         (void)reader.NextFieldRaw();
         std::string_view letters(reader.Token(), size_t(reader.TokenLength()));
         const int32_t mode = ReadCodeLetter(letters.substr(0, 1), kValueModeLetters);
         const std::string_view seconds = rules.secondLetters != nullptr ? rules.secondLetters : "";
-        // Both letters as the writer writes them; a mode the kind does not offer (folded into
-        // another) is no mode of this entry.
-        const int32_t second = letters.size() > 1 ? ReadCodeLetter(letters.substr(1, 1), seconds) : -1;
-        if (mode < 0 || second < 0 || letters.size() != 2 || rules.foldMode(mode) != mode) {
+        const int32_t second = letters.size() > 1 ? ReadCodeLetter(letters.substr(1, 1), seconds) : secondItem;
+        if (mode < 0 || second < 0 || letters.size() > 2) {
             reader.NoteFieldNotAsWritten();
             return true;
         }
@@ -85,6 +84,13 @@ void SelectionColumnDefinition::CopySelectionColumnFrom(const SelectionColumnDef
     valueField = other.valueField;
     valueMode = other.valueMode;
     secondItem = other.secondItem;
+}
+
+bool IsSelectionColumnSelectionKey(std::string_view key)
+{
+    if (key.size() < 2 || key[0] != 'V')
+        return false;
+    return key != "VN" && key != "VF" && key != "VM" && key != "VT" && key != "VZ" && key != "V-";
 }
 
 void WriteSelectionValueLines(TextWriter& writer, const SelectionColumnRules& rules, int32_t valueField,

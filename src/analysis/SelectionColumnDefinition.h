@@ -31,9 +31,11 @@ enum class ValueModeLine { OnlyWhenSet, Always };
 //
 // Key lines read and written here, after the entry's name line:
 //   "V" + selection key   the selection texts under the prefix "V"
-//   "VF"                  value-field letter (or digit), kept as named: a field the base does not
+//   "VF"                  value-field letter (or digit 1-9), kept as named: a field the base does not
 //                         have (up to "Z", beyond the 24 a base can have) is reported by computing
-//   "VM"                  mode letter and second letter; letters not in their tables leave the setting
+//   "VM"                  mode letter and second letter (which may be left out); a mode the kind does
+//                         not offer reads as the one it folds into; letters not in their tables leave
+//                         the setting and are noted on the reader
 class SelectionColumnDefinition {
 public:
     SelectionColumnDefinition(Base& base, const SelectionColumnRules& rules);
@@ -70,6 +72,10 @@ private:
     int32_t valueMode;
     int32_t secondItem;
 };
+
+// True for a key of an entry's selection texts ("V" and a selection key): not the entry's own "VN",
+// "VF", "VM", "VT", "VZ" and "V-".
+bool IsSelectionColumnSelectionKey(std::string_view key);
 
 // The "VF" and "VM" lines of a selection entry held elsewhere (a computation's row writing its text
 // block): the same lines SelectionColumnDefinition writes.

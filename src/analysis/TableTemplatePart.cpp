@@ -25,13 +25,6 @@ constexpr const char* kTableDateStyleLetters = "STWFGHUV";
 // The last version date whose "P" values are column letters rather than codes joined by ",".
 constexpr int32_t kTableLetterColumnsUntil = 20001218;
 
-// A letter row of `count` letters where the writer writes `written`: never longer; shorter only in
-// definitions written for another base (see TableTemplatePart).
-bool LetterRowLengthAsWritten(const TemplateReadContext& context, int32_t count, int32_t written)
-{
-    return count == written || (count < written && context.WrittenForAnotherBase());
-}
-
 }  // namespace
 
 int32_t TableValueDecimals(const TableColumn& column, const Base& base, int32_t i)
@@ -78,6 +71,30 @@ void TableTemplatePart::WriteShownColumnsLine(TextWriter& writer, const Base& ba
     }
 }
 
+bool TableTemplatePart::IsCodeSpelling(std::string_view code, int32_t column) const
+{
+    String written;
+    AppendColumnCode(written, column);
+    if (written.View() == code)
+        return true;
+    // The other spellings every reader of the codes takes: "C" for the card id, a value field 1-9 by
+    // its digit, a dimension 10-32 by a letter ("A" 10).
+    if (column == layout.cardIdColumn)
+        return code == "C";
+    if (code.size() != 2)
+        return false;
+    if (layout.valueFieldOfColumn(column) >= 0)
+        return code[0] == 'V' && code[1] >= '1' && code[1] <= '9';
+    return layout.dimensionOfColumn(column) >= 0 && code[0] == 'D' && code[1] >= 'A' && code[1] <= 'W';
+}
+
+int32_t TableTemplatePart::ColumnOfCode(std::string_view code) const
+{
+    int32_t used = 0;
+    const int32_t column = layout.columnFromCode(code.data(), code.data() + code.size(), used);
+    return column >= 0 && used == int32_t(code.size()) && IsCodeSpelling(code, column) ? column : -1;
+}
+
 bool TableTemplatePart::ReadShownColumns(std::string_view value, int32_t version, std::span<TableColumn> columns) const
 {
     auto show = [this, columns](int32_t column) {
@@ -89,78 +106,36 @@ bool TableTemplatePart::ReadShownColumns(std::string_view value, int32_t version
             show(layout.columnOfLetter(letter, version));
         return true;
     }
+    // The codes name a set of columns: any order, each once.
     bool asWritten = true;
-    const char* p = value.data();
-    const char* end = p + value.size();
-    while (p < end) {
-        const char* stop = static_cast<const char*>(std::memchr(p, ',', size_t(end - p)));
-        if (!stop)
-            stop = end;
+    std::vector<bool> named(size_t(layout.count), false);
+    while (!value.empty()) {
+        const size_t comma = value.find(',');
+        const std::string_view code = value.substr(0, comma);
+        value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+        // A code of no column, or one with more after it than its column takes ("QQ", "V9x"), and
+        // an empty one (",," or a "," at the end).
         int32_t used = 0;
-        const int32_t column = layout.columnFromCode(p, stop, used);
-        // A code of no column, or one with more after it than its column takes ("QQ", "V9x").
-        if (column < 0 || used != int32_t(stop - p))
+        const int32_t column = code.empty() ? -1 : layout.columnFromCode(code.data(), code.data() + code.size(), used);
+        if (column < 0 || used != int32_t(code.size()) || !IsCodeSpelling(code, column) || named[size_t(column)])
             asWritten = false;
+        if (column >= 0 && column < layout.count)
+            named[size_t(column)] = true;
         show(column);
-        p = stop < end ? stop + 1 : end;
+        if (comma != std::string_view::npos && value.empty())
+            asWritten = false;
     }
     return asWritten;
 }
 
-void TableTemplatePart::ReadShownColumnsLine(const Base& base, TextReader& reader, int32_t version,
-                                             std::span<TableColumn> columns) const
+void TableTemplatePart::ReadShownColumnsLine(TextReader& reader, int32_t version, std::span<TableColumn> columns) const
 {
     for (TableColumn& column : columns)
         column.shown = 0;
     if (!reader.NextFieldRaw())
         return;
     const std::string_view value(reader.Token(), size_t(reader.TokenLength()));
-    if (!ReadShownColumns(value, version, columns)) {
-        reader.NoteFieldNotAsWritten();
-        return;
-    }
-    if (version <= kTableLetterColumnsUntil)
-        return;
-    // The codes come back as the writer writes the columns read: the others than dimension columns
-    // in their order; a dimension column where the base uses its dimension (the first dimension
-    // always has its place), written by its number in the dimension order the save sets up (so
-    // compared as a set, each once).
-    String written;
-    WriteShownColumns(written, base, columns);
-    std::vector<std::string_view> others;
-    std::vector<std::string_view> writtenOthers;
-    std::vector<std::string_view> dimensions;
-    bool asWritten = !value.ends_with(',');
-    auto split = [this, &asWritten](std::string_view text, std::vector<std::string_view>& nonDimension,
-                                     std::vector<std::string_view>* dimension) {
-        while (!text.empty()) {
-            const size_t comma = std::min(text.find(','), text.size());
-            const std::string_view code = text.substr(0, comma);
-            text.remove_prefix(std::min(comma + 1, text.size()));
-            int32_t used = 0;
-            const int32_t column = layout.columnFromCode(code.data(), code.data() + code.size(), used);
-            if (column < 0 || layout.dimensionOfColumn(column) < 0) {
-                nonDimension.push_back(code);
-                continue;
-            }
-            if (dimension == nullptr)
-                continue;
-            int32_t d = 0;
-            while (d < int32_t(kDimensionCount) && layout.columnOfDimension(d) != column)
-                ++d;
-            String canonical;
-            if (d < int32_t(kDimensionCount))
-                layout.appendColumnCode(canonical, column, d + 1);
-            // A dimension the base does not use is kept as written, and written again once it is in
-            // use: a template file holds no components, and its templates must read all the same.
-            asWritten = asWritten && d < int32_t(kDimensionCount) && canonical.View() == code;
-            dimension->push_back(code);
-        }
-    };
-    split(value, others, &dimensions);
-    split(written.View(), writtenOthers, nullptr);
-    std::sort(dimensions.begin(), dimensions.end());
-    if (!asWritten || others != writtenOthers || std::adjacent_find(dimensions.begin(), dimensions.end()) != dimensions.end())
+    if (!ReadShownColumns(value, version, columns))
         reader.NoteFieldNotAsWritten();
 }
 
@@ -175,19 +150,27 @@ void TableTemplatePart::WriteDecimals(TextWriter& writer, const Base& base, std:
     writer.EndRow();
 }
 
-void TableTemplatePart::ReadDecimals(const Base& base, const TemplateReadContext& context, TextReader& reader, std::span<TableColumn> columns) const
+template <typename Take>
+void TableTemplatePart::ReadLetterRow(TextReader& reader, int32_t limit, Take&& take) const
 {
     bool asWritten = true;
-    const int32_t count = ReadLetterField(reader, kMaxValueCount, [this, columns, &asWritten](int32_t i, char letter) {
+    const int32_t count = ReadLetterField(reader, limit, [&asWritten, &take](int32_t i, char letter) {
+        asWritten = take(i, letter) && asWritten;
+    });
+    if (!asWritten || count > limit)
+        reader.NoteFieldNotAsWritten();
+}
+
+void TableTemplatePart::ReadDecimals(TextReader& reader, std::span<TableColumn> columns) const
+{
+    ReadLetterRow(reader, kMaxValueCount, [this, columns](int32_t i, char letter) {
         int32_t decimals = -1;
         ParseDigitFtmCodeLetter(decimals, letter);
         if (decimals < 0)
-            asWritten = false;
-        else
-            columns[size_t(layout.firstValue + i)].decimals = decimals;
+            return false;
+        columns[size_t(layout.firstValue + i)].decimals = decimals;
+        return true;
     });
-    if (!asWritten || count == 0 || !LetterRowLengthAsWritten(context, count, base.ValueCount()))
-        reader.NoteFieldNotAsWritten();
 }
 
 void TableTemplatePart::WriteSignColourings(TextWriter& writer, const Base& base,
@@ -208,22 +191,15 @@ void TableTemplatePart::WriteSignColourings(TextWriter& writer, const Base& base
     writer.EndRow();
 }
 
-void TableTemplatePart::ReadSignColourings(const Base& base, const TemplateReadContext& context, TextReader& reader, std::span<TableColumn> columns) const
+void TableTemplatePart::ReadSignColourings(TextReader& reader, std::span<TableColumn> columns) const
 {
-    bool asWritten = true;
-    bool coloured = false;
-    const int32_t count = ReadLetterField(reader, kMaxValueCount, [&](int32_t i, char letter) {
+    ReadLetterRow(reader, kMaxValueCount, [this, columns](int32_t i, char letter) {
         const char* at = letter != 0 ? std::strchr(kTableSignLetters, letter) : nullptr;
-        if (at == nullptr) {
-            asWritten = false;
-            return;
-        }
+        if (at == nullptr)
+            return false;
         columns[size_t(layout.firstValue + i)].signColouring = int32_t(at - kTableSignLetters);
-        coloured = coloured || at != kTableSignLetters;
+        return true;
     });
-    // A row without a colouring is not written.
-    if (!asWritten || !coloured || !LetterRowLengthAsWritten(context, count, base.ValueCount()))
-        reader.NoteFieldNotAsWritten();
 }
 
 void TableTemplatePart::WriteItemDisplays(TextWriter& writer, const Base& base,
@@ -243,21 +219,16 @@ void TableTemplatePart::WriteItemDisplays(TextWriter& writer, const Base& base,
     writer.EndRow();
 }
 
-void TableTemplatePart::ReadItemDisplays(const Base& base, const TemplateReadContext& context, TextReader& reader, std::span<TableColumn> columns) const
+void TableTemplatePart::ReadItemDisplays(TextReader& reader, std::span<TableColumn> columns) const
 {
-    bool asWritten = true;
-    bool displaySet = false;
-    const int32_t count = ReadLetterField(reader, int32_t(kDimensionCount), [&](int32_t d, char letter) {
-        // "-" is the window's default display; another letter not in the table would be written so.
+    ReadLetterRow(reader, int32_t(kDimensionCount), [this, columns](int32_t d, char letter) {
+        // "-" is the window's default display.
         const int32_t display = DisplayCodeFromLetter(letter);
-        asWritten = asWritten && (display >= 0 || letter == '-');
-        displaySet = displaySet || display >= 0;
+        if (display < 0 && letter != '-')
+            return false;
         columns[size_t(layout.columnOfDimension(d))].itemDisplay = display;
+        return true;
     });
-    // One letter for each dimension in use (dimensions 0 .. DimsInUse()), when one is set.
-    const int32_t written = std::min(base.DimsInUse() + 1, int32_t(kDimensionCount));
-    if (!asWritten || !displaySet || !LetterRowLengthAsWritten(context, count, written))
-        reader.NoteFieldNotAsWritten();
 }
 
 void TableTemplatePart::WriteDateStyle(TextWriter& writer, int32_t dateStyle, std::span<const TableColumn> columns) const
@@ -271,32 +242,28 @@ void TableTemplatePart::WriteDateStyle(TextWriter& writer, int32_t dateStyle, st
     writer.EndRow();
 }
 
-void TableTemplatePart::ShownColumnsRead(TextReader& reader, TableLinesRead& read,
-                                         std::span<const TableColumn> columns) const
+void TableTemplatePart::ReadDateStyle(std::string_view key, TextReader& reader, int32_t& dateStyle) const
 {
-    read.shownColumnsRead = true;
-    if (read.dateStyleLine > 0 && !columns[size_t(layout.dateColumn)].shown)
-        reader.NoteLineNotAsWritten(read.dateStyleLine);
-}
-
-void TableTemplatePart::ReadDateStyle(std::string_view key, TextReader& reader, int32_t& dateStyle,
-                                      TableLinesRead& read, std::span<const TableColumn> columns) const
-{
-    read.dateStyleLine = reader.LineCount();
-    if (read.shownColumnsRead && !columns[size_t(layout.dateColumn)].shown)
-        reader.NoteFieldNotAsWritten();
     char letter = key.size() == 2 ? key[1] : '\0';
     if (key.size() == 1) {
-        // "Y" alone is what the writer writes for a style without a letter, which it keeps.
-        if (!reader.NextFieldChar(letter))
+        // "Y" alone is what the writer writes for a style without a letter, which it keeps; the
+        // letter may also stand in the field after the key.
+        if (!reader.NextFieldRaw() || reader.TokenLength() == 0)
             return;
-        reader.NoteFieldNotAsWritten();
+        letter = reader.TokenLength() == 1 ? reader.Token()[0] : '\0';
     }
     const char* at = letter != 0 ? std::strchr(kTableDateStyleLetters, letter) : nullptr;
     if (at != nullptr)
         dateStyle = int32_t(at - kTableDateStyleLetters);
     else
         reader.NoteFieldNotAsWritten();
+}
+
+void TableTemplatePart::FinishDateStyle(int32_t& dateStyle, int32_t currentStyle,
+                                        std::span<const TableColumn> columns) const
+{
+    if (!columns[size_t(layout.dateColumn)].shown)
+        dateStyle = currentStyle;
 }
 
 void TableTemplatePart::AppendColumnCode(String& out, int32_t column) const
@@ -322,16 +289,10 @@ void TableTemplatePart::ReadSortKey(std::string_view key, TextReader& reader, st
 {
     int32_t n = key[1] - '0';
     TableSortKey& sortKey = keys[size_t(n - 1)];
-    int32_t used = 0;
-    const std::string_view code = key.substr(2);
-    int32_t column = layout.columnFromCode(code.data(), code.data() + code.size(), used);
-    String written;
-    const bool sortable = layout.isSortable(column);
-    if (sortable) {
+    const int32_t column = ColumnOfCode(key.substr(2));
+    if (layout.isSortable(column))
         sortKey.column = column;
-        AppendColumnCode(written, column);
-    }
-    if (!sortable || written.View() != code)
+    else
         reader.NoteFieldNotAsWritten();
     ReadSortKeyFields(reader, sortKey);
     keyCount = std::max(keyCount, n);
@@ -511,26 +472,32 @@ void ReadSortKeyFields(TextReader& reader, TableSortKey& key)
         char letter;
         int32_t& index;
         void (*parse)(int32_t& index, char letter);
-        char (*code)(int32_t index);
     };
-    const SortField fields[] = {{'C', key.dateDirection, ParseSortDirectionCode, SortDirectionCode},
-                                {'D', key.itemDisplay, ParseItemDisplayCode, ItemDisplayCode},
-                                {'T', key.textDirection, ParseSortDirectionCode, SortDirectionCode},
-                                {'V', key.valueSort, ParseValueSortCode, ValueSortCode}};
-    for (const SortField& field : fields) {
-        if (!reader.NextFieldRaw() || reader.TokenLength() == 0 || reader.Token()[0] != field.letter) {
+    const SortField fields[] = {{'C', key.dateDirection, ParseSortDirectionCode},
+                                {'D', key.itemDisplay, ParseItemDisplayCode},
+                                {'T', key.textDirection, ParseSortDirectionCode},
+                                {'V', key.valueSort, ParseValueSortCode}};
+    std::string read;
+    while (reader.NextFieldRaw()) {
+        const std::string_view field(reader.Token(), size_t(reader.TokenLength()));
+        const SortField* found = nullptr;
+        for (const SortField& each : fields) {
+            if (!field.empty() && field[0] == each.letter)
+                found = &each;
+        }
+        if (found == nullptr || field.size() > 2 || read.find(field[0]) != std::string::npos) {
             reader.NoteFieldNotAsWritten();
             continue;
         }
-        const std::string_view read(reader.Token(), size_t(reader.TokenLength()));
-        if (read.size() > 1)
-            field.parse(field.index, read[1]);
-        // The field as WriteSortKeyLine writes it for the letter taken.
-        std::string written(1, field.letter);
-        if (const char code = field.code(field.index); code != 0)
-            written.push_back(code);
-        if (read != written)
+        read.push_back(field[0]);
+        if (field.size() == 1)
+            continue;
+        int32_t index = -1;
+        found->parse(index, field[1]);
+        if (index < 0)
             reader.NoteFieldNotAsWritten();
+        else
+            found->index = index;
     }
 }
 

@@ -66,14 +66,6 @@ struct TableColumnLayout {
     int32_t (*columnFromXmlName)(std::string_view name) = nullptr;
 };
 
-// What a table kind's reader keeps while one definition is read (reset with the definition): the
-// "Y" line's number (0 before one) and whether the "P" line came, so that a date style for a date
-// column that is not shown (which the writer leaves out) is told whichever of the two comes first.
-struct TableLinesRead {
-    int64_t dateStyleLine = 0;
-    bool shownColumnsRead = false;
-};
-
 // The keyed lines and XML elements that the table templates share: shown columns ("P"), decimals
 // ("D"), sign colourings ("R"), item displays ("T"), the date style ("Y"), sort keys, the text-export
 // choice and the "columns" and "values" elements. Holds only the layout; the columns are the caller's.
@@ -85,50 +77,53 @@ public:
     // order, each by its dimension's number.
     void WriteShownColumns(String& out, const Base& base, std::span<const TableColumn> columns) const;
     // Marks the columns a "P" value names, by the file's version date (letters up to 20001218).
-    // False when a code of the comma-separated form names no column or has more after it than its
-    // column takes; the columns it names are shown all the same.
+    // False when a code of the comma-separated form names no column, is given twice, is empty, has
+    // more after it than its column takes or is spelt as no reader reads it; the columns it names are
+    // shown all the same.
     bool ReadShownColumns(std::string_view value, int32_t version, std::span<TableColumn> columns) const;
     // The "P" line, always written: without a shown column it stands alone, since a template without
     // the line takes the default columns.
     void WriteShownColumnsLine(TextWriter& writer, const Base& base, std::span<const TableColumn> columns) const;
-    // The "P" line after its key: every column hidden, then those it names shown. In today's form a
-    // value that would not be written back (a code of no column, one the base has no field or
-    // dimension for, a code given twice, another spelling, columns out of their order) is noted on the
-    // reader (TextReader::NoteFieldNotAsWritten); what it names is shown all the same.
-    void ReadShownColumnsLine(const Base& base, TextReader& reader, int32_t version, std::span<TableColumn> columns) const;
+    // The "P" line after its key: every column hidden, then those it names shown. In today's form the
+    // codes may come in any order (the line names a set of columns) and in each spelling the readers
+    // take: the writer's, "C" for the card id, "V" with a digit 1-9 for value fields 1-9, "D" with a
+    // letter for dimensions 10-32 ("A" 10). A code of no column, a code given twice and more after a
+    // code than its column takes are noted on the reader (TextReader::NoteFieldNotAsWritten); what
+    // it names is shown all the same. A column the base has no field or dimension for is shown as
+    // read; the writer leaves it out while the base lacks it.
+    void ReadShownColumnsLine(TextReader& reader, int32_t version, std::span<TableColumn> columns) const;
 
-    // The letter rows below take each letter of their table; a row of another length than the writer
-    // writes, a letter not in the table and a row the writer leaves out are noted on the reader. A
-    // shorter row is taken without a word only from definitions written for another base (an import,
-    // a file of templates alone), which may have fewer fields or dimensions in use than this one:
-    // from this base's own file it would come back completed.
+    // The letter rows below take up to one letter per value field (24) or dimension (32), each of its
+    // table; a letter not in the table and a row longer than that are noted on the reader. A shorter
+    // row leaves the fields after it at their defaults, and a row that states only defaults reads as
+    // none; letters for fields or dimensions the base lacks are kept (the writer writes a letter for
+    // each the base has).
     // "D": one decimals letter per value field of the base (always written).
     void WriteDecimals(TextWriter& writer, const Base& base, std::span<const TableColumn> columns) const;
-    void ReadDecimals(const Base& base, const TemplateReadContext& context, TextReader& reader, std::span<TableColumn> columns) const;
+    void ReadDecimals(TextReader& reader, std::span<TableColumn> columns) const;
     // "R": one colouring letter per value field, when some colouring is set.
     void WriteSignColourings(TextWriter& writer, const Base& base, std::span<const TableColumn> columns) const;
-    void ReadSignColourings(const Base& base, const TemplateReadContext& context, TextReader& reader, std::span<TableColumn> columns) const;
+    void ReadSignColourings(TextReader& reader, std::span<TableColumn> columns) const;
     // "T": an item-display letter per dimension in use, when one is set.
     void WriteItemDisplays(TextWriter& writer, const Base& base, std::span<const TableColumn> columns) const;
-    void ReadItemDisplays(const Base& base, const TemplateReadContext& context, TextReader& reader, std::span<TableColumn> columns) const;
+    void ReadItemDisplays(TextReader& reader, std::span<TableColumn> columns) const;
     // "Y" and the date style letter, when the date column is shown.
     void WriteDateStyle(TextWriter& writer, int32_t dateStyle, std::span<const TableColumn> columns) const;
-    // The letter is the key's second one or, without it, the next field (the older form, which is
-    // read and noted, as the writer puts the letter into the key). A style for a date column that the
-    // "P" line (before or after it) does not show is taken and noted: the writer would leave it out.
-    void ReadDateStyle(std::string_view key, TextReader& reader, int32_t& dateStyle, TableLinesRead& read,
-                       std::span<const TableColumn> columns) const;
-    // After the "P" line: notes the "Y" line read before it when the date column is not shown.
-    void ShownColumnsRead(TextReader& reader, TableLinesRead& read, std::span<const TableColumn> columns) const;
+    // The letter is the key's second one or, without it, the next field. A date style is taken
+    // whether or not the date column is shown; FinishDateStyle gives it its meaning.
+    void ReadDateStyle(std::string_view key, TextReader& reader, int32_t& dateStyle) const;
+    // After a definition is read: with the date column hidden the style is none the writer writes,
+    // and the template has the default style (`currentStyle`), as when no "Y" line came.
+    void FinishDateStyle(int32_t& dateStyle, int32_t currentStyle, std::span<const TableColumn> columns) const;
 
     // The code of a column, a dimension by its number (as every reader of the codes takes it).
     void AppendColumnCode(String& out, int32_t column) const;
     // The sort-key lines under `letter` ("Q" or "S"), at least one.
     void WriteSortKeys(TextWriter& writer, char letter, std::span<const TableSortKey> keys,
                        int32_t keyCount) const;
-    // A sort-key line after its key: the key number the key's second letter, the column its code. A
-    // code of no sortable column, a code in another spelling and fields not as WriteSortKeyLine
-    // writes them are noted on the reader.
+    // A sort-key line after its key: the key number the key's second letter, the column its code (in
+    // any spelling ReadShownColumnsLine takes), then its fields (ReadSortKeyFields). A code of no
+    // sortable column is noted on the reader.
     void ReadSortKey(std::string_view key, TextReader& reader, std::span<TableSortKey> keys,
                      int32_t& keyCount) const;
 
@@ -155,6 +150,15 @@ public:
     void ReadXml(TextReader& reader, SelectionTexts& selection, std::span<TableColumn> columns, Other&& other) const;
 
 private:
+    // True when `code` is a spelling of the column's code that the readers take (IsCodeSpelling),
+    // and the column of such a code (-1 for any other text).
+    bool IsCodeSpelling(std::string_view code, int32_t column) const;
+    int32_t ColumnOfCode(std::string_view code) const;
+    // A letter row after its key: `take(i, letter)` takes letter i (false for a letter not in its
+    // table); a row with such a letter or of more than `limit` letters is noted on the reader.
+    template <typename Take>
+    void ReadLetterRow(TextReader& reader, int32_t limit, Take&& take) const;
+
     // Which mode word of a sort key orders a column.
     enum class SortModeWord : int32_t { Date = 0, Item = 1, Text = 2, Value = 3 };
     SortModeWord SortModeWordOf(int32_t column) const;
@@ -181,10 +185,10 @@ void ReadWidthField(TextReader& reader, int32_t& width);
 // "T" and "V" with their letters.
 void WriteSortKeyLine(TextWriter& writer, char letter, int32_t number, const TableSortKey& key,
                       const String& columnCode);
-// Reads the fields after a sort-key line's key (the column code already taken): "C", "D", "T" and "V"
-// in this order, each with its letter or none. Letters not in their tables leave the field; a field
-// missing, out of its place, with a letter not in its table or with more after it, is noted on the
-// reader.
+// Reads the fields after a sort-key line's key (the column code already taken): "C", "D", "T" and "V",
+// each with its letter, in any order, each at most once; a field left out (or its letter without a
+// value) leaves its setting. A field of another first letter, given twice, empty, with a letter not
+// in its table or with more after it, is noted on the reader and leaves its setting.
 void ReadSortKeyFields(TextReader& reader, TableSortKey& key);
 // The letters of the next field, each given to `take` with its position (at most `limit`): the
 // number of letters the field holds (0 without a field).

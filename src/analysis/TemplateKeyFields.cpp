@@ -35,7 +35,11 @@ bool ReadNumberAsWritten(std::string_view field, int32_t& value)
 bool ReadWholeNumberFieldIn(TextReader& reader, int32_t least, int32_t most, int32_t& value)
 {
     int32_t read = 0;
-    if (!reader.NextFieldRaw() || !ReadNumberAsWritten(FieldView(reader), read) || read < least || read > most) {
+    if (!reader.NextFieldRaw() || !ReadNumberAsWritten(FieldView(reader), read)) {
+        reader.NoteFieldNotAsWritten(NotAsWritten::number);
+        return false;
+    }
+    if (read < least || read > most) {
         reader.NoteFieldNotAsWritten();
         return false;
     }
@@ -48,7 +52,12 @@ bool ReadWrittenWidthField(TextReader& reader, int32_t smallestWritten, int32_t&
     if (!reader.NextFieldRaw() || reader.TokenLength() == 0)
         return false;
     int32_t read = 0;
-    if (!ReadNumberAsWritten(FieldView(reader), read) || read < smallestWritten || read > kLargestWrittenWidth) {
+    if (!ReadNumberAsWritten(FieldView(reader), read)) {
+        reader.NoteFieldNotAsWritten(NotAsWritten::number);
+        return false;
+    }
+    // 0 states the default width, which the writer leaves out.
+    if (read != 0 && (read < smallestWritten || read > kLargestWrittenWidth)) {
         reader.NoteFieldNotAsWritten();
         return false;
     }
@@ -105,7 +114,7 @@ void NoteFieldsLeftOver(TextReader& reader)
 {
     while (reader.NextFieldRaw()) {
         if (reader.TokenLength() > 0) {
-            reader.NoteFieldNotAsWritten();
+            reader.NoteFieldNotAsWritten(NotAsWritten::extraField);
             return;
         }
     }

@@ -15,13 +15,15 @@ class TextWriter;
 inline constexpr int32_t kLargestWrittenWidth = 32767;
 
 // The next field as a whole number written as the writers write it from `least` to `most`; false, the value as it
-// was and the line noted for any other field, an empty one and none.
+// was and the line noted for any other field, an empty one and none (NotAsWritten::number for a
+// field that is no number as written, value for one out of the range).
 bool ReadWholeNumberFieldIn(TextReader& reader, int32_t least, int32_t most, int32_t& value);
 
-// A width field as the writers write it: empty (or none) for a width they leave out, which leaves the
-// width as it was; else a whole number from `smallestWritten` to kLargestWrittenWidth. A width the
-// writer would not write back (smaller, larger, not a number) is noted and leaves the width. True when
-// a width was taken (a line of widths that takes none is written by nobody).
+// A width field: empty (or none) or "0" for the window's default width, which the writers leave out
+// (the width becomes 0 for "0" and stays for an empty field); else a whole number from
+// `smallestWritten` to kLargestWrittenWidth. A width the writer would not write back (a nonzero one
+// below smallestWritten, a larger one, not a number) is noted and leaves the width. True when a
+// number was taken.
 bool ReadWrittenWidthField(TextReader& reader, int32_t smallestWritten, int32_t& width);
 
 // A field the writer leaves empty (the width of a column the base does not have): anything in it is

@@ -109,9 +109,9 @@ namespace {
 constexpr std::string_view kRowItemOrder = "DCWwVBRSL";
 
 // The items of a display line into `display`, each noted on the reader when it is none of the items
-// (the setting then stays). True when every item is one the writer writes, as it writes it: each
-// once (in any order: the line is a set of settings), a width only above 15 and in its digits, no
-// empty item before another. The letters of the items read go to `itemsRead`.
+// (the setting then stays). True when every item is one the writer writes, as it writes it, or states
+// its default: each once (in any order: the line is a set of settings), a width 0 or above 15 in its
+// digits, no empty item before another. The letters of the items read go to `itemsRead`.
 bool ReadDisplayItems(TextReader& reader, TimeFunctionRowDisplay& display, std::string& itemsRead)
 {
     bool asWritten = true;
@@ -148,8 +148,9 @@ bool ReadDisplayItems(TextReader& reader, TimeFunctionRowDisplay& display, std::
             taken = keep(code, display.colour);
             break;
         case 'W':
+            // A width the writer writes, or 0 for the default, which it leaves out.
             taken = keep(ParseRowWidth(rest), display.width);
-            asWritten = asWritten && taken && display.width > kLargestDefaultRowWidth &&
+            asWritten = asWritten && taken && (display.width == 0 || display.width > kLargestDefaultRowWidth) &&
                         std::to_string(display.width) == rest;
             break;
         case 'w':
@@ -200,17 +201,17 @@ void ReadTimeFunctionDisplayLine(TextReader& reader, TimeFunctionRowDisplay& dis
         (void)ReadDisplayItems(reader, display, itemsRead);
         return;
     }
-    // Read into the defaults, taken only when each item is as the writer writes it, and the chart
-    // style only where the writer writes it. An item left out takes its default, which the writer
-    // then writes: the colour's is the first of the series colours (a new row's own may be a later
-    // one, which the line alone could not tell).
+    // Read into the defaults, taken only when each item is as the writer writes it or states its
+    // default, and the chart style only for a row that has one of its own (a selection row; its
+    // basis's style is the default). An item left out takes its default, which the writer then
+    // writes: the colour's is the first of the series colours (a new row's own may be a later one,
+    // which the line alone could not tell).
     TimeFunctionRowDisplay read;
     read.colour = DefaultSeriesColor(0);
     read.legacyChartStyle = display.legacyChartStyle;
     const bool asWritten = ReadDisplayItems(reader, read, itemsRead);
     const bool chartStyleRead = itemsRead.find('L') != std::string::npos;
-    const bool chartStyleWritten = ownStyle != nullptr && read.legacyChartStyle != *ownStyle;
-    if (!asWritten || (chartStyleRead && !chartStyleWritten)) {
+    if (!asWritten || (chartStyleRead && ownStyle == nullptr)) {
         reader.NoteFieldNotAsWritten();
         return;
     }

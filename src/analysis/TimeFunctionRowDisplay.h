@@ -47,10 +47,10 @@ void WriteTimeFunctionDisplayLine(TextWriter& writer, const char* key, const Tim
 // The Items form takes the reader's next fields in any order, and "L" with a letter of "-LB"; unknown
 // items and letters, a width above 998 and decimals outside 1-6 are noted on the reader
 // (TextReader::NoteFieldNotAsWritten) and leave their setting. The AsWritten form takes the line only
-// when each item is as the writer writes it (each once, in any order, a width above 15), and an "L"
-// item only where the writer writes one: never where `ownStyle` is null (a formula row), else for a
-// chart style other than *ownStyle; any other line is noted and leaves the display. Items left out
-// take their defaults (the colour the first series colour), and the writer then writes every item.
+// when each item is as the writer writes it or states its default (each once, in any order, a width
+// 0 or above 15), and an "L" item only for a row with a style of its own (never where `ownStyle` is
+// null, a formula row); any other line is noted and leaves the display. Items left out take their
+// defaults (the colour the first series colour), and the writer then writes every item.
 void ReadTimeFunctionDisplayLine(TextReader& reader, TimeFunctionRowDisplay& display,
                                  DisplayLineForm form = DisplayLineForm::Items,
                                  const RowChartStyle* ownStyle = nullptr);

@@ -410,7 +410,7 @@ bool AnalysisWindow::AdoptTemplate(Template& saved)
 std::string AnalysisWindow::ShownDefinition() const
 {
     TextWriter writer;
-    shownNode->WriteDefinition(writer);
+    shownNode->WriteStoredDefinition(writer);
     return std::string(writer.BufferedBytes());
 }
 

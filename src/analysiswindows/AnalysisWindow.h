@@ -282,7 +282,7 @@ private:
     // the result is out of date afterwards.
     void RunCardDialog(const std::function<void(Base& base, BatchLineSource& source)>& run);
 
-    // The shown template's definition as WriteDefinition writes it.
+    // The shown template's definition as it is stored (Template::WriteStoredDefinition).
     std::string ShownDefinition() const;
 
     AnalysisTemplate* shownNode;

@@ -62,10 +62,9 @@ TEST(SelectionColumnDefinitionTest, ValueLinesUnderEachKindsRules)
         {"time functions leave S and A out", &kTimeFunctionSelectionRules, {}, ValueModeLine::OnlyWhenSet, "VF\tA|"},
         {"a pasted row block always says them", &kTimeFunctionSelectionRules, {}, ValueModeLine::Always,
          "VF\tA|VM\tSA|"},
-        // A mode the kind folds into another would come back as the other: not as written, and the
-        // entry keeps what it had.
-        {"mode 2 is no mode of time functions", &kTimeFunctionSelectionRules, {"VF\tC", "VM\tcP"},
-         ValueModeLine::OnlyWhenSet, "VF\tC|"},
+        // A mode the kind does not offer reads as the one it folds into, which is written.
+        {"mode 2 of time functions reads as S", &kTimeFunctionSelectionRules, {"VF\tC", "VM\tcP"},
+         ValueModeLine::OnlyWhenSet, "VF\tC|VM\tSP|"},
         {"P is per period", &kTimeFunctionSelectionRules, {"VF\tC", "VM\tSP"}, ValueModeLine::OnlyWhenSet,
          "VF\tC|VM\tSP|"},
         // Regression: a second letter not in the table was dropped and the mode taken alone ("VM KX"
@@ -78,8 +77,8 @@ TEST(SelectionColumnDefinitionTest, ValueLinesUnderEachKindsRules)
          ValueModeLine::OnlyWhenSet, "VF\tZ|"},
         {"a text that names no field leaves it", &kTimeFunctionSelectionRules, {"VF\tC", "VF\t*"},
          ValueModeLine::OnlyWhenSet, "VF\tC|"},
-        {"F is no mode of component functions", &kComponentFunctionSelectionRules, {"VM\tFS"},
-         ValueModeLine::OnlyWhenSet, "VF\tA|"},
+        {"F of component functions reads as S", &kComponentFunctionSelectionRules, {"VM\tFS"},
+         ValueModeLine::OnlyWhenSet, "VF\tA|VM\tSS|"},
         {"S is running", &kComponentFunctionSelectionRules, {"VM\tSS"}, ValueModeLine::OnlyWhenSet,
          "VF\tA|VM\tSS|"},
         {"mode 2 is their own", &kComponentFunctionSelectionRules, {"VM\tcC"}, ValueModeLine::OnlyWhenSet,

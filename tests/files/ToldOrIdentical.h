@@ -171,6 +171,90 @@ inline bool IsSaveSetupLettersLine(const BaseTextLine& line)
     return line.section == "SaveSetup" && (key == "DF" || key == "DL" || key == "RF");
 }
 
+// The fields of a line (TAB-separated; the key is field 0).
+inline std::vector<std::string_view> LineFields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    while (true) {
+        const size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        if (tab == std::string_view::npos)
+            return fields;
+        start = tab + 1;
+    }
+}
+
+// A line of an analysis template's own keys (a definition of the five kinds, in either section).
+inline bool IsAnalysisTemplateLine(const BaseTextLine& line)
+{
+    return (line.section == "Templates" || line.section == "Defaults") && line.record.size() == 2 &&
+           std::string_view("CLPTR").find(line.record[1]) != std::string_view::npos;
+}
+
+// The template lines whose fields the readers take as what they are, in whatever order and number the
+// Parts read them, and the writer writes back completed in its own form ("identical in value"):
+//   - a field left empty or out keeps its default, which the writer writes (the axis's "File", a
+//     level's options, a column's flags, width and decimals);
+//   - a letter row ("D", "R", "T" of the table kinds) is one letter per value field or dimension of
+//     the base: the writer completes a shorter row with the defaults and leaves out letters for
+//     fields the base lacks, so that one row is the start of the other;
+//   - the options of a level the definition lacks ("K" of the hierarchical kinds) wait unwritten;
+//   - a sort key's fields ("C", "D", "T", "V") and a components column's flags are sets: each read
+//     comes back, in the writer's order.
+// True when `saved` is `read` so completed.
+inline bool CompletedAsWritten(const BaseTextLine& read, std::string_view saved)
+{
+    if (!IsAnalysisTemplateLine(read))
+        return false;
+    const std::vector<std::string_view> fields = LineFields(read.text);
+    const std::vector<std::string_view> back = LineFields(saved);
+    const std::string_view key = fields[0];
+    if (key.empty() || key != back[0])
+        return false;
+    const char kind = read.record[1];
+    const bool table = kind == 'C' || kind == 'L';
+    if (table && (key == "D" || key == "R" || key == "T")) {
+        const std::string_view letters = fields.size() > 1 ? fields[1] : std::string_view();
+        const std::string_view written = back.size() > 1 ? back[1] : std::string_view();
+        return fields.size() <= 2 && back.size() <= 2 &&
+               (written.substr(0, letters.size()) == letters || letters.substr(0, written.size()) == written);
+    }
+    const bool sortKey = key.size() >= 3 && key[0] == (kind == 'C' ? 'Q' : 'S') && key[1] >= '1' && key[1] <= '8';
+    if (table && sortKey) {
+        for (size_t i = 1; i < fields.size(); ++i) {
+            if (!fields[i].empty() && std::find(back.begin() + 1, back.end(), fields[i]) == back.end())
+                return false;
+        }
+        return true;
+    }
+    const bool levelOptions = (kind == 'P' || kind == 'R') && key == "K";
+    if (!levelOptions && fields.size() > back.size())
+        return false;
+    const bool column = kind == 'P' && key.size() == 2 && key[0] == 'Q';
+    for (size_t i = 1; i < fields.size() && i < back.size(); ++i) {
+        if (fields[i].empty() || fields[i] == back[i])
+            continue;
+        if (!(column && i == 1 && fields[i].find_first_not_of(back[i]) == std::string_view::npos))
+            return false;
+    }
+    return true;
+}
+
+// A template line that states only defaults (every field after its key empty or left out) of a key
+// the writer leaves out at its default: statistics, colourings and item displays, widths, notes and
+// the ZC text, the period width, a sort of none.
+inline bool StatesOnlyDefaults(const BaseTextLine& line)
+{
+    static const std::vector<std::string_view> kLeftOutAtDefault = {"H",  "R",  "T",  "wC", "wY", "wL", "wH", "wV",
+                                                                    "wD", "ZC", "xN", "PW", "S",  "SV"};
+    if (!IsAnalysisTemplateLine(line))
+        return false;
+    const std::vector<std::string_view> fields = LineFields(line.text);
+    return std::find(kLeftOutAtDefault.begin(), kLeftOutAtDefault.end(), fields[0]) != kLeftOutAtDefault.end() &&
+           std::all_of(fields.begin() + 1, fields.end(), [](std::string_view field) { return field.empty(); });
+}
+
 // The canonical forms: what the writer always writes in place of what was read, each a decision.
 // Given a line as read, the forms it may come back in, any one of which will do ("" for a line that
 // the writer writes from its own state, whatever the file said), or none where the form does not
@@ -180,6 +264,8 @@ struct CanonicalForm {
     std::vector<std::string> (*forms)(const BaseTextLine& line);
     // The line comes back as a line that begins with the form (and goes on in its own defaults).
     bool asBeginning = false;
+    // For the forms that compare: whether a saved line is the one the read line came back as.
+    bool (*accepts)(const BaseTextLine& line, std::string_view saved) = nullptr;
 };
 
 inline constexpr CanonicalForm kCanonicalForms[] = {
@@ -327,6 +413,14 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          return written ? std::vector<std::string>{*written} : std::vector<std::string>{};
      },
      true},
+    {"a template line that states only defaults is the line the writer leaves out",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         return StatesOnlyDefaults(line) ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
+     }},
+    {"a template line's fields left out take their defaults, its letter rows follow the base's fields, "
+     "and its sets of letters and fields come back in the writer's order",
+     [](const BaseTextLine&) -> std::vector<std::string> { return {}; }, false,
+     [](const BaseTextLine& line, std::string_view saved) { return CompletedAsWritten(line, saved); }},
 };
 
 // Records every message shown and the texts it was given.
@@ -490,6 +584,15 @@ inline ToldOrIdenticalOutcome CheckToldOrIdentical(const ScratchFolder& folder, 
         if (line.marker > 0 && line.marker != number && (told.Names(line.marker) || told.Names(line.marker + shift)))
             continue;
         if (std::any_of(std::begin(kCanonicalForms), std::end(kCanonicalForms), [&](const CanonicalForm& form) {
+                if (form.accepts != nullptr) {
+                    for (auto& [text, count] : back) {
+                        if (count > 0 && form.accepts(line, text)) {
+                            --count;
+                            return true;
+                        }
+                    }
+                    return false;
+                }
                 for (const std::string& canonical : form.forms(line)) {
                     if (canonical.empty())
                         return true;

@@ -54,7 +54,7 @@ void CheckTimeFunctions(const TimeFunctionsTemplate& trend)
 std::string Written(const Template& node)
 {
     TextWriter writer;
-    node.WriteDefinition(writer);
+    node.WriteStoredDefinition(writer);
     return std::string(writer.BufferedBytes());
 }
 

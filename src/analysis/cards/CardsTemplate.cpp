@@ -63,17 +63,6 @@ void PutCardsWidthField(TextWriter& writer, int32_t width)
         writer.PutInt(width);
 }
 
-// A width field of "wV" or "wD" as PutCardsWidthField writes it; where the writer writes none (a
-// value field beyond the base's, a dimension without components) only an empty field is as written.
-// True when a width was taken.
-bool ReadCardsWidthField(TextReader& reader, bool written, int32_t& width)
-{
-    if (written)
-        return ReadWrittenWidthField(reader, 1, width);
-    ReadEmptyField(reader);
-    return false;
-}
-
 constexpr TableColumnLayout kCardsTableLayout{cards_column::kCount,
                                                cards_column::kFirstValue,
                                                cards_column::kCardId,
@@ -116,7 +105,6 @@ void CardsTemplate::Reset()
     AnalysisTemplate::Reset();
     selection.Clear();
     SetDefaults();
-    linesRead = TableLinesRead();
 }
 
 void CardsTemplate::WriteShownColumns(String& out) const
@@ -153,7 +141,7 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         (void)reader.NextFieldRaw();
-        kCardsTablePart.ReadDecimals(GetBase(), context, reader, settings.columns);
+        kCardsTablePart.ReadDecimals(reader, settings.columns);
         return true;
     case 'G':
         if (key != "GC")
@@ -165,8 +153,7 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         (void)reader.NextFieldRaw();
-        kCardsTablePart.ReadShownColumnsLine(GetBase(), reader, context.version, settings.columns);
-        kCardsTablePart.ShownColumnsRead(reader, linesRead, settings.columns);
+        kCardsTablePart.ReadShownColumnsLine(reader, context.version, settings.columns);
         return true;
     case 'Q':
         if (second < '1' || second > '8')
@@ -178,19 +165,21 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         (void)reader.NextFieldRaw();
-        kCardsTablePart.ReadSignColourings(GetBase(), context, reader, settings.columns);
+        kCardsTablePart.ReadSignColourings(reader, settings.columns);
         return true;
     case 'S':
         if (key.size() != 1)
             return false;
         (void)reader.NextFieldRaw();
         {
-            // The two letters the writer writes: the groups' content and the lines'.
+            // The groups' content and the lines', each of "NSA"; the lines' left out keeps its
+            // default.
             (void)reader.NextFieldRaw();
             const std::string_view letters(reader.Token(), size_t(reader.TokenLength()));
             const int32_t groups = ReadCodeLetter(letters.substr(0, 1), kCardsContentLetters);
-            const int32_t lines = ReadCodeLetter(letters.substr(std::min<size_t>(1, letters.size()), 1), kCardsContentLetters);
-            if (letters.size() != 2 || groups < 0 || lines < 0) {
+            const int32_t lines = letters.size() > 1 ? ReadCodeLetter(letters.substr(1, 1), kCardsContentLetters)
+                                                     : int32_t(settings.linesContent);
+            if (letters.empty() || letters.size() > 2 || groups < 0 || lines < 0) {
                 reader.NoteFieldNotAsWritten();
                 return true;
             }
@@ -202,11 +191,11 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         (void)reader.NextFieldRaw();
-        kCardsTablePart.ReadItemDisplays(GetBase(), context, reader, settings.columns);
+        kCardsTablePart.ReadItemDisplays(reader, settings.columns);
         return true;
     case 'Y':
         (void)reader.NextFieldRaw();
-        kCardsTablePart.ReadDateStyle(key, reader, settings.dateStyle, linesRead, settings.columns);
+        kCardsTablePart.ReadDateStyle(key, reader, settings.dateStyle);
         return true;
     case 'w': {
         int32_t column = second == 'C' ? cards_column::kCardId
@@ -217,26 +206,20 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 2)
             return false;
         (void)reader.NextFieldRaw();
-        // Every width the writer writes (any but 0); a width it would not write, of a value field
-        // beyond the base's, is noted. A dimension's width is kept whether or not the base has its
-        // components yet (a template file has none).
-        // A line that takes no width is written by nobody.
-        bool taken = false;
+        // Every width the writer writes (any but 0), and 0 or an empty field for the default, which it
+        // leaves out; widths left out at the end keep theirs. The widths of value fields the base lacks
+        // and of dimensions without components yet (a template file has none) are kept.
         if (column >= 0) {
-            taken = ReadWrittenWidthField(reader, 1, settings.columns[size_t(column)].width);
+            (void)ReadWrittenWidthField(reader, 1, settings.columns[size_t(column)].width);
         } else if (second == 'V') {
             for (int32_t i = 0; i < kMaxValueCount; ++i)
-                taken = ReadCardsWidthField(reader, i <= GetBase().ValueCount(),
-                                            settings.columns[size_t(cards_column::kFirstValue + i)].width) || taken;
+                (void)ReadWrittenWidthField(reader, 1, settings.columns[size_t(cards_column::kFirstValue + i)].width);
         } else if (second == 'D') {
             for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
-                taken = ReadCardsWidthField(reader, true,
-                                            settings.columns[size_t(CardsColumnOfDimension(d))].width) || taken;
+                (void)ReadWrittenWidthField(reader, 1, settings.columns[size_t(CardsColumnOfDimension(d))].width);
         } else {
             return false;
         }
-        if (!taken)
-            reader.NoteFieldNotAsWritten();
         return true;
     }
     case 'x':
@@ -245,6 +228,12 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
     default:
         return false;
     }
+}
+
+void CardsTemplate::FinishRead(const TemplateReadContext& context)
+{
+    AnalysisTemplate::FinishRead(context);
+    kCardsTablePart.FinishDateStyle(settings.dateStyle, GetDateStyle(), settings.columns);
 }
 
 bool CardsTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
@@ -257,6 +246,16 @@ bool CardsTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& c
     }
     reader.RestartLine();  // an own key's reader may have passed fields before it gave the line up
     return AnalysisTemplate::ReadKeyLine(reader, context);
+}
+
+bool CardsTemplate::NarrowsAdmission(std::string_view key) const
+{
+    return key.starts_with('B') || AnalysisTemplate::NarrowsAdmission(key);
+}
+
+void CardsTemplate::AdmitNothing()
+{
+    selection.SetAdmitsNothing(true);
 }
 
 void CardsTemplate::WriteDefinition(TextWriter& writer) const

@@ -49,6 +49,12 @@ public:
     void OnBaseChange(const ChangeRecord& record) override;
     void FollowDateStyle(int32_t from, int32_t to) override;
     bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
+    // With the date column hidden the date style is the default one (no "Y" line is written for it).
+    void FinishRead(const TemplateReadContext& context) override;
+    // The selection lines ("B" keys) besides the shared ones.
+    bool NarrowsAdmission(std::string_view key) const override;
+    // The selection admits nothing.
+    void AdmitNothing() override;
     void WriteDefinition(TextWriter& writer) const override;
     // The template element's contents up to "</template>": "selection", "columns", "contents",
     // "values" and "export-options"; other elements are skipped. Stops at the cancel flag.
@@ -73,7 +79,6 @@ private:
 
     CardsSettings settings;
     SelectionTexts selection;
-    TableLinesRead linesRead;
 };
 
 }  // namespace vek

@@ -101,9 +101,9 @@ namespace {
 constexpr std::string_view kColumnItemOrder = "DCWcVBR";
 
 // The items of a display line into `display`, each noted on the reader when it is none of the items
-// (the setting then stays). True when every item is one the writer writes, as it writes it: each
-// once (in any order: the line is a set of settings), a width only above 15 and in its digits, no
-// empty item before another. The letters of the items read go to `itemsRead`.
+// (the setting then stays). True when every item is one the writer writes, as it writes it, or states
+// its default: each once (in any order: the line is a set of settings), a width 0 or above 15 in its
+// digits, no empty item before another. The letters of the items read go to `itemsRead`.
 bool ReadColumnDisplayItems(TextReader& reader, ComponentFunctionColumnDisplay& display, std::string& itemsRead)
 {
     bool asWritten = true;
@@ -137,7 +137,8 @@ bool ReadColumnDisplayItems(TextReader& reader, ComponentFunctionColumnDisplay& 
             read = ParseColumnWidth(rest);
             if (read >= 0)
                 display.width = read;
-            asWritten = asWritten && read > kLargestDefaultColumnWidth && std::to_string(read) == rest;
+            // A width the writer writes, or 0 for the default, which it leaves out.
+            asWritten = asWritten && (read == 0 || read > kLargestDefaultColumnWidth) && std::to_string(read) == rest;
             break;
         case 'c':
             read = ReadCodeLetter(rest, "DS");

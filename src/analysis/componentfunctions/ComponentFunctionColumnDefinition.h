@@ -56,9 +56,9 @@ struct ComponentFunctionColumnDisplay {
 // "c" "S" or "D", "V" "+" or "-", "B" "+" or "-", "R" "B", "+" or "-". The Items form takes the items
 // in any order by their first letter; unknown items and letters, and a width above 998, are noted on
 // the reader (TextReader::NoteFieldNotAsWritten) and leave their setting. The AsWritten form (today's
-// files) takes the line only when each item is as the writer writes it (each once, in any order, a
-// width above 15), and notes any other; items left out take their defaults (the colour the first
-// series colour), and the writer then writes every item.
+// files) takes the line only when each item is as the writer writes it or states its default (each
+// once, in any order, a width 0 or above 15), and notes any other; items left out take their
+// defaults (the colour the first series colour), and the writer then writes every item.
 // The legacy form (bases dated 19970416 or earlier): a field of the decimals letter, the colour letter
 // and flag letters ("B"/"b" bold, "S"/"D" c flag, "V"/"v" visible), then a field with the width.
 void WriteComponentFunctionDisplayLine(TextWriter& writer, const char* key,

@@ -257,10 +257,10 @@ bool ComponentFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& re
             ReadLevelDimensionsLine(reader);
         } else if (key == "PW") {
             skipKey();
-            // Only a width the writer writes: the defaults are left out.
-            int32_t read = 0;
-            if (ReadWholeNumberFieldIn(reader, kLargestDefaultTemplateWidth + 1, kLargestWrittenWidth, read) &&
-                read != kDefaultTemplateWidth)
+            // Only a width the writer writes, or 0 for the default; the title's own width (136),
+            // which a window sets apart from the default, is left out by the writer and not taken.
+            int32_t read = width;
+            if (ReadWrittenWidthField(reader, kLargestDefaultTemplateWidth + 1, read) && read != kDefaultTemplateWidth)
                 width = read;
             else if (read == kDefaultTemplateWidth)
                 reader.NoteFieldNotAsWritten();
@@ -283,8 +283,8 @@ bool ComponentFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& re
     case 'W':
         skipKey();  // a key of no field: what follows it is left over
         // Every letter the writer writes is read back, so that a saved bar style stays (older files
-        // only ever hold "WR").
-        if (const int32_t view = key.size() == 2 ? ViewLetterIndex(key[1]) : -1; view > 0) {
+        // only ever hold "WR"), and "N" for the default (no "W" line).
+        if (const int32_t view = key.size() == 2 ? ViewLetterIndex(key[1]) : -1; view >= 0) {
             wOption = view;
             return true;
         }
@@ -292,7 +292,11 @@ bool ComponentFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& re
     case 'Z':
         skipKey();
         if (key == "ZD" || key == "ZS") {
+            // The flag only means something to the older files' columns (FinishRead); today's
+            // writer never writes it, so set it would be lost.
             zsFlag = key == "ZS";
+            if (zsFlag && !context.IsBulletFile())
+                reader.NoteFieldNotAsWritten();
         } else if (key == "ZI") {
             ziFlag = true;
         } else if (key == "ZV") {
@@ -330,13 +334,14 @@ void ComponentFunctionsTemplate::ReadSortLine(TextReader& reader)
     if (!reader.NextFieldRaw())
         return;
     std::string_view letters = ColumnReaderToken(reader);
-    if (!letters.empty() && letters[0] == '-') {
+    // "-": no sort column, the item display 0.
+    if (letters == "-") {
         sortItemDisplay = 0;
         sortColumn.Set(nullptr);
         return;
     }
-    // The order's letter and, when given, the item display's, each of its set: any other field is
-    // not as written, and the sort stays.
+    // The order's letter and the item display's (which may be left out, keeping its setting), each of
+    // its set: any other field is not as written, and the sort stays.
     int32_t order = -1;
     int32_t item = letters.size() > 1 ? -1 : sortItemDisplay;
     if (!letters.empty())
@@ -351,6 +356,9 @@ void ComponentFunctionsTemplate::ReadSortLine(TextReader& reader)
     sortItemDisplay = item;
     if (!reader.NextFieldRawToHeapText(sortColumn.Field()) || sortColumn.Length() == 0)
         sortColumn.Set(nullptr);
+    // An order without a column and an item display is none the writer writes: it would be lost.
+    if (sortValueOrder != 0 && sortColumn.IsNull() && sortItemDisplay == 0)
+        reader.NoteFieldNotAsWritten();
 }
 
 bool ComponentFunctionsTemplate::ReadSelectionKey(std::string_view key, TextReader& reader,
@@ -416,6 +424,17 @@ bool ComponentFunctionsTemplate::ReadFormulaKey(std::string_view key, TextReader
     default: return false;
     }
     return true;
+}
+
+bool ComponentFunctionsTemplate::NarrowsAdmission(std::string_view key) const
+{
+    return IsSelectionColumnSelectionKey(key) || LevelTreeTemplate::NarrowsAdmission(key);
+}
+
+void ComponentFunctionsTemplate::AdmitNothing()
+{
+    for (ComponentFunctionSelectionDefinition* column : selectionColumns)
+        column->Selection().SetAdmitsNothing(true);
 }
 
 void ComponentFunctionsTemplate::FinishRead(const TemplateReadContext& context)

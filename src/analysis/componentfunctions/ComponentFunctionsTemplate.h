@@ -30,8 +30,9 @@ namespace vek {
 //           not "N"
 //   "ZI" when set; "ZV" when the flag is 0; "ZX" and the expansion text
 //   "xtnh" or "xtna"; "xtg+", "xtg-" or "xtgh"; an empty row end
-// Read only: "ZS"/"ZD" (older files) and "WR" (W option 4; other "W" lines are ignored). Other "F",
-// "P", "W", "Z" and "xt" lines are ignored.
+// Read only: "ZS"/"ZD" (a flag of the older files' columns: "ZS" in today's files, which no writer
+// writes, is noted). "W" is read with every letter the writer writes ("WR" in older files), "WN" as
+// the default. Other "F", "P", "W", "Z" and "xt" lines are none of the kind's (noted).
 //
 // The bullet-marked files (file kinds 6 and 7) use an older key set besides (ComponentFunctionsLegacyRead):
 //   "A".."F" then "C" (from, to) or a dimension digit (its text): a hidden selection column of that name
@@ -94,6 +95,10 @@ public:
     // The selection in the first selection column.
     void TakeSelection(const SelectionTexts& selection) override;
     bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
+    // The columns' selection lines ("V" keys other than a column's own) besides the shared ones.
+    bool NarrowsAdmission(std::string_view key) const override;
+    // Every selection column's selection admits nothing.
+    void AdmitNothing() override;
     void FinishRead(const TemplateReadContext& context) override;
     void WriteDefinition(TextWriter& writer) const override;
     void CollectSelectionComponents(BitSet& components) override;

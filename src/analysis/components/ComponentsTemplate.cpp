@@ -133,68 +133,71 @@ void ComponentsTemplate::ReadColumnLine(char letter, TextReader& reader, const T
         return;
     }
     ComponentsColumn& column = columns[size_t(code)];
-    if (context.IsBulletFile()) {
-        // The older form: any of the flags, read from the last to the first.
-        if (reader.NextFieldRaw()) {
-            const char* flags = reader.Token();
-            for (int32_t i = reader.TokenLength() - 1; i >= 0; --i) {
-                switch (flags[i]) {
-                case 'V': column.shown = true; break;
-                case 'v': column.shown = false; break;
-                case 'B': column.bold = true; break;
-                case 'b': column.bold = false; break;
-                case 'Q': column.mode = 1; break;
-                case 'R': column.mode = 2; break;
-                case 'r': column.mode = 0; break;
-                case 'S': column.sublevels = true; break;
-                case 's': column.sublevels = false; break;
-                default: break;
-                }
-            }
+    // The flags, read from the last to the first: "V"/"v" shown, "B"/"b" bold, "Q", "R" or "r" the
+    // mode, "S"/"s" sublevels. A flag left out keeps the column's setting.
+    const std::string_view flags = reader.NextFieldRaw() ? std::string_view(reader.Token(), size_t(reader.TokenLength()))
+                                                         : std::string_view();
+    // Each of the four once, in any order; the older forms take any letters as they come.
+    static constexpr std::string_view kFlagPairs[] = {"vV", "bB", "rQR", "sS"};
+    bool asWritten = true;
+    bool given[std::size(kFlagPairs)] = {};
+    for (size_t i = flags.size(); i-- > 0;) {
+        const char flag = flags[i];
+        size_t pair = 0;
+        while (pair < std::size(kFlagPairs) && kFlagPairs[pair].find(flag) == std::string_view::npos)
+            ++pair;
+        if (pair == std::size(kFlagPairs) || given[pair]) {
+            asWritten = false;
+            continue;
         }
-        return;
+        given[pair] = true;
+        const int32_t at = int32_t(kFlagPairs[pair].find(flag));
+        switch (pair) {
+        case 0: column.shown = at == 1; break;
+        case 1: column.bold = at == 1; break;
+        case 2: column.mode = at == 1 ? 1 : at == 2 ? 2 : 0; break;
+        default: column.sublevels = at == 1; break;
+        }
     }
-    // The four flags as the writer writes them: shown, bold, mode, sublevels, each of its pair.
-    (void)reader.NextFieldRaw();
-    const std::string_view flags(reader.Token(), size_t(reader.TokenLength()));
-    const int32_t shown = ReadCodeLetter(flags.substr(0, 1), "vV");
-    const int32_t bold = ReadCodeLetter(flags.substr(std::min<size_t>(1, flags.size()), 1), "bB");
-    const int32_t mode = ReadCodeLetter(flags.substr(std::min<size_t>(2, flags.size()), 1), "rQR");
-    const int32_t sublevels = ReadCodeLetter(flags.substr(std::min<size_t>(3, flags.size()), 1), "sS");
-    if (flags.size() != 4 || shown < 0 || bold < 0 || mode < 0 || sublevels < 0) {
+    if (context.IsBulletFile())
+        return;
+    if (!asWritten)
         reader.NoteFieldNotAsWritten();
-        return;
+    // The width, then the decimals letter; either may be left out (or empty), keeping the setting.
+    (void)ReadWrittenWidthField(reader, kSmallestWrittenWidth, column.width);
+    if (reader.NextFieldRaw() && reader.TokenLength() > 0) {
+        int32_t decimals = -1;
+        if (reader.TokenLength() == 1)
+            ParseDigitFtmCodeLetter(decimals, reader.Token()[0]);
+        if (decimals < 0)
+            reader.NoteFieldNotAsWritten();
+        else
+            column.decimals = decimals;
     }
-    column.shown = shown == 1;
-    column.bold = bold == 1;
-    column.mode = mode;
-    column.sublevels = sublevels == 1;
-    ReadWrittenWidthField(reader, kSmallestWrittenWidth, column.width);
-    ReadDecimalsLetterField(reader, column.decimals);
 }
 
 void ComponentsTemplate::ReadSortField(TextReader& reader)
 {
-    // "-" (or nothing) is no sort; else the three letters the writer writes: the value order, the
-    // value column or "-", the item display. The writer writes no line for no sort, so one that
-    // says so would not come back.
+    // No sort, then: "-" leaves it so; else the value order from the first letter, the value column
+    // from the second ("-" none) and the item display from the third, each left out keeping its
+    // default. (A line of the defaults, or of none, is no sort, which the writer writes no line for.)
+    sortValueField = -1;
+    sortItemDisplay = 0;
+    sortValueOrder = 0;
+    if (!reader.NextFieldRaw() || reader.TokenLength() == 0)
+        return;
+    const std::string_view letters(reader.Token(), size_t(reader.TokenLength()));
+    if (letters == "-")
+        return;
     int32_t order = -1;
     int32_t field = -1;
-    int32_t item = -1;
-    if (!reader.NextFieldRaw() || (reader.TokenLength() == 1 && reader.Token()[0] == '-')) {
-        sortValueField = -1;
-        sortItemDisplay = 0;
-        sortValueOrder = 0;
-        reader.NoteFieldNotAsWritten();
-        return;
-    }
-    const std::string_view letters(reader.Token(), size_t(reader.TokenLength()));
-    if (letters.size() == 3) {
-        ParseValueSortCode(order, letters[0]);
-        field = letters[1] == '-' ? -1 : ComponentsValueOfLetter(letters[1]);
+    int32_t item = letters.size() > 2 ? -1 : 0;
+    ParseValueSortCode(order, letters[0]);
+    const bool fieldKnown = letters.size() < 2 || letters[1] == '-' ||
+                            (field = ComponentsValueOfLetter(letters[1])) >= 0;
+    if (letters.size() > 2)
         ParseItemDisplayCode(item, letters[2]);
-    }
-    if (order < 0 || item < 0 || (field < 0 && letters[1] != '-') || (order == 0 && field < 0 && item == 0)) {
+    if (order < 0 || !fieldKnown || item < 0 || letters.size() > 3) {
         reader.NoteFieldNotAsWritten();
         return;
     }
@@ -246,15 +249,11 @@ bool ComponentsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, co
         if (key.size() != 1)
             return false;
         skipKey();
-        // The letter of a field the base has: another would read amounts past the line's values.
-        // The writer writes the letter; the older form also a digit.
+        // A field the base has, by its letter (as the writer writes it) or its digit 1-9: another
+        // would read amounts past the line's values.
         int32_t field = -1;
-        if (reader.NextFieldRaw() && reader.TokenLength() == 1) {
-            const char letter = reader.Token()[0];
-            field = IndexFromDigitOrLetter(letter);
-            if (!context.IsBulletFile() && LetterFromIndex(field) != letter)
-                field = -1;
-        }
+        if (reader.NextFieldRaw() && reader.TokenLength() == 1)
+            field = IndexFromDigitOrLetter(reader.Token()[0]);
         if (field >= 0 && field < GetBase().ValueCount())
             valueField = field;
         else
@@ -303,9 +302,9 @@ bool ComponentsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, co
         return true;
     case 'W': {
         skipKey();
-        // Every letter the writer writes ("N", which means no W line, is none of them).
+        // Every letter the writer writes, and "N" for the default (no "W" line).
         const int32_t view = key.size() == 2 ? ViewLetterIndex(key[1]) : -1;
-        if (view <= 0)
+        if (view < 0)
             return false;
         wOption = view;
         return true;
@@ -333,7 +332,7 @@ bool ComponentsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, co
         if (key != "wD")
             return false;
         skipKey();
-        (void)ReadWholeNumberFieldIn(reader, kSmallestWrittenWidth, kLargestWrittenWidth, width);
+        (void)ReadWrittenWidthField(reader, kSmallestWrittenWidth, width);
         return true;
     case 'x':
         skipKey();
@@ -367,6 +366,16 @@ void ComponentsTemplate::FinishRead(const TemplateReadContext& context)
     for (ComponentsColumn& column : columns)
         column.width = column.shown && next < olderWidths.size() ? olderWidths[next++] : 0;
     olderWidths.clear();
+}
+
+bool ComponentsTemplate::NarrowsAdmission(std::string_view key) const
+{
+    return key.starts_with('B') || LevelTreeTemplate::NarrowsAdmission(key);
+}
+
+void ComponentsTemplate::AdmitNothing()
+{
+    selection.SetAdmitsNothing(true);
 }
 
 void ComponentsTemplate::WriteDefinition(TextWriter& writer) const

@@ -90,6 +90,10 @@ public:
     // gives (change 13).
     void OnBaseChange(const ChangeRecord& record) override;
     bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
+    // The selection lines ("B" keys) besides the shared ones.
+    bool NarrowsAdmission(std::string_view key) const override;
+    // The selection admits nothing.
+    void AdmitNothing() override;
     void FinishRead(const TemplateReadContext& context) override;
     void WriteDefinition(TextWriter& writer) const override;
     // Every column hidden and cleared but the period's.

@@ -234,7 +234,6 @@ void LinesTemplate::Reset()
     olderWidths.clear();
     chart = ChartOptions();
     SetDefaults();
-    linesRead = TableLinesRead();
 }
 
 void LinesTemplate::SelectMainValueField(int32_t k)
@@ -313,13 +312,10 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
             return false;
         skipKey();
         // A rate that is no finite number ("-", "nan") would be written back as no number at all, and
-        // a rate left empty or 0 (no interest) is no line the writer writes.
+        // one left empty is no rate; 0 states the default, no interest, which the writer leaves out.
         double rate = 0.0;
-        if (ReadWrittenNumberField(reader, rate)) {
-            if (rate == 0.0)
-                reader.NoteFieldNotAsWritten();
+        if (ReadWrittenNumberField(reader, rate))
             (first == '+' ? settings.positiveRate : settings.negativeRate) = rate;
-        }
         return true;
     }
     case 'B':
@@ -333,7 +329,7 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         skipKey();
-        kLinesTablePart.ReadDecimals(GetBase(), context, reader, settings.columns);
+        kLinesTablePart.ReadDecimals(reader, settings.columns);
         return true;
     case 'd': {
         if (key.size() != 1)
@@ -359,22 +355,20 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         skipKey();
-        kLinesTablePart.ReadShownColumnsLine(GetBase(), reader, context.version, settings.columns);
-        kLinesTablePart.ShownColumnsRead(reader, linesRead, settings.columns);
+        kLinesTablePart.ReadShownColumnsLine(reader, context.version, settings.columns);
         return true;
     case 'Q': {
         if (key.size() != 1)
             return false;
         skipKey();
-        // The writer writes the field's letter; the older form also a digit.
+        // The field's letter A-X, as the writer writes it, or its digit 1-9.
         char letter = 0;
         (void)reader.NextFieldRaw();
         if (reader.TokenLength() == 1)
             letter = reader.Token()[0];
-        if (context.IsBulletFile() && letter >= '1' && letter <= '9')
-            settings.mainValueField = letter - '1';
-        else if (letter >= 'A' && letter <= 'A' + kMaxValueCount - 1)
-            settings.mainValueField = letter - 'A';
+        const int32_t field = IndexFromDigitOrLetter(letter);
+        if (field >= 0 && field < kMaxValueCount)
+            settings.mainValueField = field;
         else
             reader.NoteFieldNotAsWritten();
         return true;
@@ -383,7 +377,7 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         skipKey();
-        kLinesTablePart.ReadSignColourings(GetBase(), context, reader, settings.columns);
+        kLinesTablePart.ReadSignColourings(reader, settings.columns);
         return true;
     case 'r': {
         if (key.size() != 1)
@@ -403,20 +397,20 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         skipKey();
-        kLinesTablePart.ReadItemDisplays(GetBase(), context, reader, settings.columns);
+        kLinesTablePart.ReadItemDisplays(reader, settings.columns);
         return true;
-    case 'W':
-        skipKey();
-        if (key == "WB")
-            settings.view = 2;
-        else if (key == "WL")
-            settings.view = 1;
-        else
+    case 'W': {
+        skipKey();  // a key of no field: what follows it is left over
+        // Every letter the writer writes, and "N" for the default (no "W" line).
+        const int32_t view = key.size() == 2 ? ViewLetterIndex(key[1]) : -1;
+        if (view < 0)
             return false;
+        settings.view = view;
         return true;
+    }
     case 'Y':
         skipKey();
-        kLinesTablePart.ReadDateStyle(key, reader, settings.dateStyle, linesRead, settings.columns);
+        kLinesTablePart.ReadDateStyle(key, reader, settings.dateStyle);
         return true;
     case 'Z':
         skipKey();
@@ -427,9 +421,9 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         else if (key == "ZS")
             settings.zsFlag = 1;
         else if (key == "ZC") {
-            // The writer writes no "ZC" line for an empty text.
+            // An empty text is the default, none (for which the writer writes no "ZC" line).
             if (!reader.NextLongTextField(zcText.Field()) || zcText.Length() == 0)
-                reader.NoteFieldNotAsWritten();
+                zcText.Set(nullptr);
         }
         else
             return chartFlags.ReadKey(key);
@@ -438,28 +432,28 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 2)
             return false;
         skipKey();
-        auto width = [this](int32_t column) -> int32_t& { return settings.columns[size_t(column)].width; };
-        // The writer writes a line of widths only for a width it keeps.
-        bool taken = false;
+        // The widths the writer keeps, and 0 or an empty field for the default; widths left out at the
+        // end keep theirs.
+        auto readWidth = [this, &reader](int32_t column) {
+            (void)ReadWrittenWidthField(reader, kSmallestKeptWidth, settings.columns[size_t(column)].width);
+        };
         if (second == 'C') {
-            taken = ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kCardId)) || taken;
-            taken = ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kTitle)) || taken;
+            readWidth(lines_column::kCardId);
+            readWidth(lines_column::kTitle);
         } else if (second == 'D') {
             for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
-                taken = ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kDimension1 + d)) || taken;
+                readWidth(lines_column::kDimension1 + d);
         } else if (second == 'H') {
-            taken = ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kOrigin)) || taken;
+            readWidth(lines_column::kOrigin);
         } else if (second == 'L') {
-            taken = ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kLineText)) || taken;
-            taken = ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kFirstValue)) || taken;
-            taken = ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kAccumulated)) || taken;
+            readWidth(lines_column::kLineText);
+            readWidth(lines_column::kFirstValue);
+            readWidth(lines_column::kAccumulated);
             for (int32_t i = 1; i < kMaxValueCount; ++i)
-                taken = ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kFirstValue + i)) || taken;
+                readWidth(lines_column::kFirstValue + i);
         } else {
             return false;
         }
-        if (!taken)
-            reader.NoteFieldNotAsWritten();
         return true;
     }
     case 'x':
@@ -482,25 +476,22 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
 
 void LinesTemplate::ReadStatisticsField(TextReader& reader)
 {
+    // The letters of the statistics shown, a set: any order, each once; none at all is the default.
     (void)reader.NextFieldRaw();
     const std::string_view letters(reader.Token(), size_t(reader.TokenLength()));
     LinesStatisticFlags read = settings.statistics;
     read.Clear();
     for (char letter : letters) {
+        const LinesStatisticEntry* named = nullptr;
         for (const LinesStatisticEntry& entry : FlaggedLinesStatistics()) {
             if (entry.letter == letter)
-                read[entry.statistic] = 1;
+                named = &entry;
         }
-    }
-    std::string written;
-    for (const LinesStatisticEntry& entry : FlaggedLinesStatistics()) {
-        if (read[entry.statistic] != 0)
-            written += entry.letter;
-    }
-    // (No statistic shown is no "H" line.)
-    if (written.empty() || written != letters) {
-        reader.NoteFieldNotAsWritten();
-        return;
+        if (named == nullptr || read[named->statistic] != 0) {
+            reader.NoteFieldNotAsWritten();
+            return;
+        }
+        read[named->statistic] = 1;
     }
     settings.statistics = read;
 }
@@ -520,6 +511,7 @@ bool LinesTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& c
 void LinesTemplate::FinishRead(const TemplateReadContext& context)
 {
     AnalysisTemplate::FinishRead(context);
+    kLinesTablePart.FinishDateStyle(settings.dateStyle, GetDateStyle(), settings.columns);
     if (!context.IsBulletFile() || olderWidths.empty())
         return;
     // The older widths belong to the shown columns, in column order.
@@ -528,6 +520,16 @@ void LinesTemplate::FinishRead(const TemplateReadContext& context)
         column.width = column.shown && next < olderWidths.size() ? olderWidths[next++] : 0;
     }
     olderWidths.clear();
+}
+
+bool LinesTemplate::NarrowsAdmission(std::string_view key) const
+{
+    return key.starts_with('B') || AnalysisTemplate::NarrowsAdmission(key);
+}
+
+void LinesTemplate::AdmitNothing()
+{
+    selection.SetAdmitsNothing(true);
 }
 
 void LinesTemplate::WriteDefinition(TextWriter& writer) const

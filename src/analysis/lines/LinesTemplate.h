@@ -60,7 +60,7 @@ struct LinesSettings {
     int32_t statisticsColouring = 0;
     int32_t textExportChoice = kTextExportAll;
     int32_t chartChoice = 4100;  // 4100 "xtg+", 4101 "xtg-", 4102 "xtgh"
-    int32_t view = 0;            // the "W" setting: 1 "WL", 2 "WB"
+    int32_t view = 0;            // the "W" setting: an index into "NLBPR" (1 "WL", 2 "WB")
 
     // Every setting zero; text export 4103, chart choice 4100, the given date style, the window's
     // item display everywhere; card id, title, dimension 2, line text, value field 1 and the running
@@ -111,6 +111,12 @@ public:
     void OnBaseChange(const ChangeRecord& record) override;
     void FollowDateStyle(int32_t from, int32_t to) override;
     bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
+    // The selection lines ("B" keys) besides the shared ones.
+    bool NarrowsAdmission(std::string_view key) const override;
+    // The selection admits nothing.
+    void AdmitNothing() override;
+    // With the date column hidden the date style is the default one (no "Y" line is written for it);
+    // the older files' widths go to the shown columns.
     void FinishRead(const TemplateReadContext& context) override;
     void WriteDefinition(TextWriter& writer) const override;
     // As the cards template's, with the elements "selection", "columns", "headers" (the statistics),
@@ -128,14 +134,14 @@ public:
 
 private:
     bool ReadOwnKey(std::string_view key, TextReader& reader, const TemplateReadContext& context);
-    // The "H" field: the letters of the statistics shown, each once, in the order the writer writes
-    // them; any other field is noted on the reader and leaves the statistics.
+    // The "H" field: the letters of the statistics shown, a set (any order, each once; none is no
+    // statistic); a letter given twice or of no statistic is noted on the reader and leaves the
+    // statistics.
     void ReadStatisticsField(TextReader& reader);
     void SetAllSignColouring(int32_t colouring);
 
     LinesSettings settings;
     SelectionTexts selection;
-    TableLinesRead linesRead;
     ChartOptions chart;
     ChartOptionFlags chartFlags;
     OwnedText zcText;

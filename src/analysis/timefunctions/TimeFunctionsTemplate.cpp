@@ -67,6 +67,32 @@ DisplayLineForm DisplayFormOf(const TemplateReadContext& context)
     return DisplayLineForm::AsWritten;
 }
 
+// "+" or "-", one zero or more, then a unit letter of "YMWD": a counted shift of no units.
+bool IsZeroShiftText(std::string_view text)
+{
+    if (text.empty() || (text[0] != '+' && text[0] != '-'))
+        return false;
+    text.remove_prefix(1);
+    if (text.size() < 2 || std::string_view(kPeriodShiftUnitLetters).find(text.back()) == std::string_view::npos)
+        return false;
+    text.remove_suffix(1);
+    return text.find_first_not_of('0') == std::string_view::npos;
+}
+
+// A date expression's field as the writer writes it, or a day's date in eight digits where the
+// writer writes six (every reader of six digits takes eight: "20241231" is 241231).
+bool IsAxisSpelling(const DateExpression& axis, std::string_view text)
+{
+    if (axis.IsWrittenAs(text))
+        return true;
+    if (axis.Unit() != DateUnit::Absolute || axis.UnreadDate() != nullptr || text.size() < 8 ||
+        !axis.IsWrittenAs(text.substr(2)))
+        return false;
+    CardKey key;
+    return text.find_first_not_of("0123456789") >= 8 && ReadCardKeyAsWritten(text, 0, key) &&
+           key.date == axis.Value().date;
+}
+
 bool IsValidDate(PackedDate date)
 {
     return date != 0 && date <= kLastPackedDate &&
@@ -107,12 +133,6 @@ void TimeFunctionsTemplate::SetDefaults()
     titleMode = kTitleModeAll;
     headingMode = kHeadingModePlus;
     legacy.reset();
-}
-
-bool TimeFunctionsTemplate::IsDefaultAxis() const
-{
-    return axisFrom.Unit() == DateUnit::File && axisFrom.Offset() == kDefaultAxisFromOffset &&
-           axisTo.Unit() == DateUnit::File && axisTo.Offset() == kDefaultAxisToOffset;
 }
 
 void TimeFunctionsTemplate::ClearRows()
@@ -253,20 +273,19 @@ bool TimeFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& reader,
         // nearest day it would give an axis nobody asked for ("20241301" started on 2020-12-13).
         axisFrom.SetUnit(DateUnit::File);
         axisTo.SetUnit(DateUnit::File);
-        axisFrom.Read(reader, DateFieldStyle::Sections, CalendarCheck::KeepUnread);
-        axisTo.Read(reader, DateFieldStyle::Sections, CalendarCheck::KeepUnread);
-        // The writer writes both dates as read: a field left empty or out, or a date written
-        // otherwise ("24011"), would come back completed or changed.
-        if (!legacy) {
-            TextWriter written;
-            written.SetLineEnd("");
-            written.PutText("K");
-            axisFrom.Write(written);
-            axisTo.Write(written);
-            std::string_view line(reader.LineStart(), size_t(reader.LineLength()));
-            while (!line.empty() && line.back() == '\t')
-                line.remove_suffix(1);
-            if (written.BufferedBytes() != line)
+        // Each date as the writer writes it, or left empty or out for "File" (as a date range's
+        // writer leaves a side that is "File": "K 240101"); a date written otherwise ("24011") would
+        // come back changed.
+        for (DateExpression* axis : {&axisFrom, &axisTo}) {
+            const bool field = reader.NextFieldRaw() && reader.TokenLength() > 0;
+            if (!field)
+                continue;
+            const std::string_view text = ReaderToken(reader);
+            TextReader one(text.data(), int64_t(text.size()));
+            if (!one.ReadLine())
+                continue;
+            axis->Read(one, DateFieldStyle::Sections, CalendarCheck::KeepUnread);
+            if (!legacy && !IsAxisSpelling(*axis, text))
                 reader.NoteFieldNotAsWritten();
         }
     } else if (key == "PL" || key == "P") {
@@ -289,8 +308,8 @@ bool TimeFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& reader,
         (void)reader.NextFieldRawToHeapText(timeScaleName.Field());
     } else if (key == "PW") {
         skipKey();
-        // Only a width the writer writes: the defaults are left out.
-        (void)ReadWholeNumberFieldIn(reader, kLargestDefaultPeriodWidth + 1, kLargestWrittenWidth, periodWidth);
+        // Only a width the writer writes, or 0 for the default (which it leaves out).
+        (void)ReadWrittenWidthField(reader, kLargestDefaultPeriodWidth + 1, periodWidth);
     } else if (first == 'L' && key.size() <= 2 && (legacy || key.size() == 1)) {
         skipKey();
         if (key.size() == 2)
@@ -307,15 +326,17 @@ bool TimeFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& reader,
         (void)ReadWrittenNumberField(reader, second == 'M' ? scaleM : scaleN);
     } else if (key == "SV") {
         skipKey();
-        // The two letters the writer writes: the order and the qualifier, each of its set.
-        // (The older form may leave the qualifier out.)
+        // The order and the qualifier, each of its set (the qualifier may be left out, keeping its
+        // setting), then the row's name (left out for none).
         int32_t order = -1;
-        int32_t qualifier = legacy ? sortQualifier : -1;
+        int32_t qualifier = sortQualifier;
         const std::string_view letters = reader.NextFieldRaw() ? ReaderToken(reader) : std::string_view();
-        if (letters.size() == 2 || (legacy && letters.size() == 1)) {
+        if (!letters.empty() && letters.size() <= 2) {
             ParseValueSortCode(order, letters[0]);
-            if (letters.size() == 2)
+            if (letters.size() == 2) {
+                qualifier = -1;
                 ParseSvQualifierCode(qualifier, letters[1]);
+            }
         }
         if (order < 0 || qualifier < 0) {
             reader.NoteFieldNotAsWritten();
@@ -323,7 +344,11 @@ bool TimeFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& reader,
             sortCode = order;
             sortQualifier = qualifier;
         }
-        (void)reader.NextFieldRawToHeapText(sortRow.Field());
+        if (!reader.NextFieldRawToHeapText(sortRow.Field()) || sortRow.Length() == 0)
+            sortRow.Set(nullptr);
+        // An order without a row and a qualifier is none the writer writes: it would be lost.
+        if (!legacy && sortCode != 0 && sortRow.IsNull() && sortQualifier == 0)
+            reader.NoteFieldNotAsWritten();
     } else if (first == 'W' && key.size() == 2) {
         skipKey();  // a key of no field: what follows it is left over
         if (legacy)
@@ -338,16 +363,16 @@ bool TimeFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& reader,
                 row->SetBasis(PeriodBasis::PerPeriod);
             code = 1;
         }
-        // "WN" is no chart: the writer writes no line for it.
-        if (code < 0 || (code == 0 && !legacy))
+        // "WN" is no chart, the default (for which the writer writes no line).
+        if (code < 0)
             return false;
         chartCode = code;
     } else if (first == 'Z') {
         skipKey();
         if (key == "ZC") {
-            // The writer writes no "ZC" line for an empty text.
+            // An empty text is the default, none (for which the writer writes no "ZC" line).
             if (!reader.NextLongTextField(zcText.Field()) || zcText.Length() == 0)
-                reader.NoteFieldNotAsWritten();
+                zcText.Set(nullptr);
         } else if (key == "ZB") {
             flagB = false;
         } else if (key == "ZT") {
@@ -395,15 +420,18 @@ bool TimeFunctionsTemplate::ReadSelectionKey(std::string_view key, TextReader& r
     if (key == "V-") {
         RemoveRow(*row);
     } else if (key == "VT") {
-        // A shift the writer writes back as read; any other is no shift of this row.
+        // A shift the writer writes back as read, or one of no units ("+0M"), which is no shift, the
+        // default; any other text is none of this row's.
         const std::string_view text = reader.NextFieldRaw() ? ReaderToken(reader) : std::string_view();
         const PeriodShift shift = PeriodShift::Parse(text);
         String written;
         shift.AppendText(written);
-        if (!shift.IsSet() || written.View() != text)
-            reader.NoteFieldNotAsWritten();
-        else
+        if (shift.IsSet() && written.View() == text)
             row->SetShift(shift);
+        else if (IsZeroShiftText(text))
+            row->SetShift(PeriodShift());
+        else
+            reader.NoteFieldNotAsWritten();
     } else if (key == "VZ") {
         ReadTimeFunctionSelectionDisplayLine(reader, row->Display(), row->Basis(),
                                              DisplayFormOf(context));
@@ -551,6 +579,17 @@ bool TimeFunctionsTemplate::ReadLegacyKey(std::string_view key, TextReader& read
     return true;
 }
 
+bool TimeFunctionsTemplate::NarrowsAdmission(std::string_view key) const
+{
+    return key == "K" || IsSelectionColumnSelectionKey(key) || AnalysisTemplate::NarrowsAdmission(key);
+}
+
+void TimeFunctionsTemplate::AdmitNothing()
+{
+    for (TimeFunctionSelectionDefinition* row : selectionRows)
+        row->Selection().SetAdmitsNothing(true);
+}
+
 void TimeFunctionsTemplate::FinishRead(const TemplateReadContext& context)
 {
     AnalysisTemplate::FinishRead(context);
@@ -651,13 +690,11 @@ void TimeFunctionsTemplate::WriteDefinition(TextWriter& writer) const
     AnalysisTemplate::WriteDefinition(writer);
     for (const std::unique_ptr<TimeFunctionRowDefinition>& row : rows)
         row->Write(writer);
-    if (!IsDefaultAxis()) {
-        // Both fields always, so that neither reads back as the default.
-        writer.PutText("K");
-        axisFrom.Write(writer);
-        axisTo.Write(writer);
-        writer.EndRow();
-    }
+    // Always, both fields, the default axis too.
+    writer.PutText("K");
+    axisFrom.Write(writer);
+    axisTo.Write(writer);
+    writer.EndRow();
     if (periodKind == TimeFunctionPeriodKind::TimeScale) {
         writer.PutText("PX");
         writer.PutSeparator();

@@ -33,12 +33,12 @@ inline constexpr int32_t kHeadingModeHeaders = 4102; // "xtgh"
 //
 // Keyed lines after the shared ones, in this order (each only when it says so):
 //   every row in display order (see the row classes)
-//   "K"     axis from, axis to, both written (nothing when they are the defaults "File-1" and
-//           "File+1": a day before the first card to a day after the last); when a "K" line is read,
-//           a field left empty or out is the plain "File"
+//   "K"     axis from, axis to, always, both written (the defaults "File-1" and "File+1": a day
+//           before the first card to a day after the last); when a "K" line is read, a field left
+//           empty or out is the plain "File" (as a date range's writer leaves a side that is "File")
 //   "PL"    period-kind letter of "YHTQNMK432WDACGLX", or "PX" and the time-scale name for kind X;
 //           nothing for kind A
-//   "PW"    period width, when above 23
+//   "PW"    period width, when above 23 (0 reads as the default)
 //   "L"x    layout letter of "UTBOS", when not "T"
 //   "Gx" "Gy"  the chart keys
 //   "SM" "SN"  the two scale numbers, when finite
@@ -128,6 +128,11 @@ public:
     // The selection's two dates as the axis period, the selection in the first selection row.
     void TakeSelection(const SelectionTexts& selection) override;
     bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
+    // The rows' selection lines ("V" keys other than a row's own) and the axis ("K"), besides the
+    // shared ones.
+    bool NarrowsAdmission(std::string_view key) const override;
+    // Every selection row's selection admits nothing.
+    void AdmitNothing() override;
     void FinishRead(const TemplateReadContext& context) override;
     void WriteDefinition(TextWriter& writer) const override;
     void CollectSelectionComponents(BitSet& components) override;
@@ -158,7 +163,6 @@ private:
     void FinishLegacyRead();
     void SetDefaults();
     void ClearRows();
-    bool IsDefaultAxis() const;
 
     DateExpression axisFrom;
     DateExpression axisTo;

@@ -29,7 +29,7 @@ public:
     void Take(std::string_view key, TextReader& reader)
     {
         if (!FirstTime(key))
-            reader.NoteFieldNotAsWritten();
+            reader.NoteFieldNotAsWritten(NotAsWritten::givenTwice);
     }
 
 private:

@@ -68,6 +68,7 @@ void Selection::Clear()
     from.SetUnit(DateUnit::File);
     to.SetUnit(DateUnit::File);
     refusedValues = 0;
+    textsAdmitNothing = false;
     components.SetOtherPartRefused(false);
     cardTitle.Clear();
     cardTitleText.Set(nullptr);
@@ -86,6 +87,7 @@ void Selection::Clear()
 
 void Selection::ApplyTexts(const SelectionTexts& texts, OperandReport report)
 {
+    textsAdmitNothing = texts.AdmitsNothing();
     std::array<const char*, kDimensionCount> dimensionTexts{};
     for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
         dimensionTexts[size_t(d)] = texts.DimensionText(d);
@@ -103,6 +105,7 @@ void Selection::ApplyTexts(const SelectionTexts& texts, OperandReport report)
     formula.SetLists(base.GlobalSubsetOperands(), subsets, nullptr);
     text.AssignHeapText(texts.SubsetText());
     SetSubsetText(text, report);
+    UpdateRefusedParts();
 }
 
 void Selection::SetValueText(int32_t i, String& text)
@@ -119,8 +122,8 @@ void Selection::SetValueText(int32_t i, String& text)
 
 void Selection::UpdateRefusedParts()
 {
-    components.SetOtherPartRefused(refusedValues != 0 || cardTitle.PassesNone() || lineText.PassesNone() ||
-                                   notes.PassesNone());
+    components.SetOtherPartRefused(textsAdmitNothing || refusedValues != 0 || cardTitle.PassesNone() ||
+                                   lineText.PassesNone() || notes.PassesNone());
 }
 
 void Selection::SetSubsetText(String& text, OperandReport report)
@@ -219,7 +222,7 @@ bool Selection::MarkMatchingLines(BitSet& lines) const
 bool Selection::IsRestricted() const
 {
     if (components.HasAnyExpression() || !from.IsPlainFile() || !to.IsPlainFile() || !cardTitle.IsEmpty() ||
-        !lineText.IsEmpty() || !notes.IsEmpty() || formula.HasCode())
+        !lineText.IsEmpty() || !notes.IsEmpty() || formula.HasCode() || textsAdmitNothing)
         return true;
     for (const ValueCondition& condition : values)
         if (!condition.IsEmpty())

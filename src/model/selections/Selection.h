@@ -107,6 +107,9 @@ public:
     SubsetFormula& Formula() { return formula; }
     // The subset formula's kept text (normalized), null when none.
     ConstHeapText SubsetText() const { return subsetText.Get(); }
+    // The texts applied last said that a line of them was kept unread (SelectionTexts::AdmitsNothing):
+    // the selection admits no line.
+    bool TextsAdmitNothing() const { return textsAdmitNothing; }
 
     // The set parts as caption and value, in summary order.
     void CollectSummary(std::vector<SelectionSummaryItem>& items) const;
@@ -119,8 +122,9 @@ public:
 
 private:
     void UpdateSetValues();
-    // A part that could not be compiled (a refused pattern or value condition) makes the selection
-    // admit no line (ComponentSelection::SetOtherPartRefused): it never passes more than its texts ask.
+    // A part that could not be compiled (a refused pattern or value condition), or texts with a line
+    // kept unread, make the selection admit no line (ComponentSelection::SetOtherPartRefused): it
+    // never passes more than its texts ask.
     void UpdateRefusedParts();
 
     Base& base;
@@ -142,6 +146,7 @@ private:
     std::array<int8_t, kMaxValueCount> setValues{};
     int32_t setValueCount = 0;
     uint32_t refusedValues = 0;  // bit i: value condition i was refused
+    bool textsAdmitNothing = false;
 };
 
 }  // namespace vek

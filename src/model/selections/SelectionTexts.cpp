@@ -121,6 +121,7 @@ void SelectionTexts::Clear()
     for (OwnedText& text : values)
         text.Set(nullptr);
     subset.Set(nullptr);
+    admitsNothing = false;
 }
 
 void SelectionTexts::Assign(const SelectionTexts& other)
@@ -137,6 +138,7 @@ void SelectionTexts::Assign(const SelectionTexts& other)
     for (size_t i = 0; i < values.size(); ++i)
         values[i].Set(other.values[i].Get());
     subset.Set(other.subset.Get());
+    admitsNothing = other.admitsNothing;
 }
 
 void SelectionTexts::Capture(const Selection& selection)
@@ -154,6 +156,7 @@ void SelectionTexts::Capture(const Selection& selection)
     for (int32_t i = 0; i < kMaxValueCount; ++i)
         values[size_t(i)].Set(selection.ValueText(i));
     subset.Set(selection.SubsetText());
+    admitsNothing = selection.TextsAdmitNothing();
 }
 
 bool SelectionTexts::Equals(const SelectionTexts& other) const
@@ -166,7 +169,8 @@ bool SelectionTexts::Equals(const SelectionTexts& other) const
         if (!same(values[i], other.values[i]))
             return false;
     return from.Equals(other.from) && to.Equals(other.to) && same(cardTitle, other.cardTitle) &&
-           same(lineText, other.lineText) && same(notes, other.notes) && same(subset, other.subset);
+           same(lineText, other.lineText) && same(notes, other.notes) && same(subset, other.subset) &&
+           admitsNothing == other.admitsNothing;
 }
 
 bool SelectionTexts::IsRestricted() const
@@ -178,7 +182,7 @@ bool SelectionTexts::IsRestricted() const
         if (!text.IsNull())
             return true;
     return !from.IsPlainFile() || !to.IsPlainFile() || !cardTitle.IsNull() || !lineText.IsNull() ||
-           !notes.IsNull() || !subset.IsNull();
+           !notes.IsNull() || !subset.IsNull() || admitsNothing;
 }
 
 void SelectionTexts::CollectNamedComponents(BitSet& components) const

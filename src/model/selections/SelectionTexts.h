@@ -88,6 +88,12 @@ public:
     // wider than it was written, so its template is refused rather than computed over more.
     void ReadXml(TextReader& reader);
 
+    // A line of the stored selection could not be read as written and its owner keeps it as it stood:
+    // compiled, the selection admits nothing (Selection::ApplyTexts), whatever its texts say, until it
+    // is read again. Clear ends it; Assign and Capture carry it.
+    void SetAdmitsNothing(bool on) { admitsNothing = on; }
+    bool AdmitsNothing() const { return admitsNothing; }
+
     // Texts, null when empty.
     ConstHeapText DimensionText(int32_t d) const;
     void SetDimensionText(int32_t d, const char* text);
@@ -126,6 +132,7 @@ private:
     OwnedText notes;
     std::array<OwnedText, kMaxValueCount> values;
     OwnedText subset;
+    bool admitsNothing = false;
 };
 
 }  // namespace vek

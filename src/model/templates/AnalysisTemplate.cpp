@@ -143,24 +143,33 @@ int32_t ReadCharCode(TextReader& reader)
     }
     const std::string_view field(reader.Token(), size_t(reader.TokenLength()));
     int32_t code = 0;
+    // Each spelling of a code is read whole: the character itself (one byte of ASCII), "##", "#B",
+    // "#F", or "#" and the code's decimal number as the writer writes numbers ("#44" is ",").
+    bool whole = field.size() == 1;
     if (field[0] != '#') {
         code = uint8_t(field[0]);
-    } else if (field.size() > 1 && field[1] == 'B') {
+        whole = whole && code < 0x80;
+    } else if (field == "#B") {
         code = 160;
-    } else if (field.size() > 1 && field[1] == 'F') {
+        whole = true;
+    } else if (field == "#F") {
         code = 2;
-    } else if (field.size() > 1 && field[1] == '#') {
+        whole = true;
+    } else if (field == "##") {
         code = 35;
+        whole = true;
     } else {
-        // "#" and a decimal number; anything that does not parse gives 0.
+        // "#" and a decimal number; anything that does not parse gives 0, a number beyond 65535 its
+        // remainder, neither of them as written.
         int64_t value = 0;
         size_t at = 1;
         for (; at < field.size() && field[at] >= '0' && field[at] <= '9'; ++at)
             value = value * 10 + (field[at] - '0');
-        code = at > 1 && at == field.size() ? int32_t(value % 65536) : 0;
+        const bool number = at > 1 && at == field.size();
+        code = number ? int32_t(value % 65536) : 0;
+        whole = number && value < 65536 && field.substr(1) == std::to_string(value);
     }
-    // Only the form the writer writes for the code comes back as it was written.
-    if (field != CharCodeText(code))
+    if (!whole)
         reader.NoteFieldNotAsWritten();
     return code;
 }
@@ -209,20 +218,15 @@ int32_t ViewLetterIndex(char letter)
 
 void ChartOptions::ReadKeyLine(std::string_view key, TextReader& reader)
 {
-    // The writer leaves out the first chart ("-", index 0) and a clear flag ("-"): a line that holds
-    // them is taken, and noted, since it does not come back.
+    // The first chart ("-", index 0) and a clear flag ("-") are the defaults the writer leaves out.
     if (key == "Gx") {
         const int32_t at = ReadLetterOf(reader, kChartLetters);
         if (at >= 0)
             chartIndex = at;
-        if (at == 0)
-            reader.NoteFieldNotAsWritten();
     } else if (key == "Gy") {
         const int32_t at = ReadLetterOf(reader, "+-");
         if (at >= 0)
             flagY = at == 0;
-        if (at == 1)
-            reader.NoteFieldNotAsWritten();
     } else {
         reader.NoteFieldNotAsWritten();
     }
@@ -401,12 +405,8 @@ bool AnalysisTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext
     }
     if (key.size() != 2)
         return false;
-    // A number the writer leaves out (0) does not come back: taken, and noted.
-    auto readDisplay = [&reader](int16_t& field) {
-        ReadInt16Field(reader, field);
-        if (field == 0)
-            reader.NoteFieldNotAsWritten();
-    };
+    // 0 states the default, which the writer leaves out.
+    auto readDisplay = [&reader](int16_t& field) { ReadInt16Field(reader, field); };
     switch (key[1]) {
     case 'o':
         autoOpen = true;
@@ -423,14 +423,10 @@ bool AnalysisTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext
     case 'P':
         ReadInt16Field(reader, top);
         ReadInt16Field(reader, left);
-        if (top == 0 && left == 0)
-            reader.NoteFieldNotAsWritten();
         break;
     case 'S':
         ReadInt16Field(reader, bottom);
         ReadInt16Field(reader, right);
-        if (bottom == 0 && right == 0)
-            reader.NoteFieldNotAsWritten();
         break;
     case 'E':
         readDisplay(displayE);
@@ -442,9 +438,9 @@ bool AnalysisTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext
         readDisplay(widthM);
         break;
     case 'N':
-        // Empty notes are not written; a text that cannot be kept leaves none.
+        // Empty notes are none, the default (no "xN" line is written for them).
         if (!reader.NextLongTextField(notes.Field()) || notes.Length() == 0)
-            reader.NoteFieldNotAsWritten();
+            notes.Set(nullptr);
         break;
     default:
         return false;
@@ -459,6 +455,19 @@ bool AnalysisTemplate::KeyRepeats(std::string_view key) const
     const bool functionKind = Kind() == TemplateKind::TimeFunctions || Kind() == TemplateKind::ComponentFunctions;
     return key.starts_with('s') || (functionKind && (key.starts_with('V') || key.starts_with('F'))) ||
            Template::KeyRepeats(key);
+}
+
+Template::RecordLine AnalysisTemplate::RecordLineOf(std::string_view key) const
+{
+    const bool functionKind = Kind() == TemplateKind::TimeFunctions || Kind() == TemplateKind::ComponentFunctions;
+    if (!functionKind || !(key.starts_with('V') || key.starts_with('F')))
+        return Template::RecordLineOf(key);
+    return key == "VN" || key == "FN" ? RecordLine::Starts : RecordLine::Continues;
+}
+
+bool AnalysisTemplate::NarrowsAdmission(std::string_view key) const
+{
+    return key.starts_with('s') || Template::NarrowsAdmission(key);
 }
 
 bool AnalysisTemplate::ReadLayoutKey(char letter, TextReader& reader)
@@ -508,12 +517,10 @@ bool AnalysisTemplate::ReadPageKey(char letter, TextReader& reader)
         page.flagI = true;
         break;
     case 'p': {
-        // The mode the writer leaves out (3) does not come back: taken, and noted.
+        // The default mode ("p") is what the writer leaves out.
         const int32_t at = ReadLetterOf(reader, kPageModeLetters);
         if (at >= 0)
             page.mode = at;
-        if (at == 3)
-            reader.NoteFieldNotAsWritten();
         break;
     }
     default:
@@ -525,22 +532,20 @@ bool AnalysisTemplate::ReadPageKey(char letter, TextReader& reader)
 bool AnalysisTemplate::ReadExportKey(char letter, TextReader& reader)
 {
     ExportOptions& options = exportOptions;
-    // A char code the writer leaves out at its default does not come back: taken, and noted.
-    auto readCode = [&reader](int32_t& field, int32_t unwritten) {
-        field = ReadCharCode(reader);
-        if (field == unwritten)
-            reader.NoteFieldNotAsWritten();
-    };
+    // A char code at its default is what the writer leaves out.
+    auto readCode = [&reader](int32_t& field) { field = ReadCharCode(reader); };
     switch (letter) {
     case 'E': {
-        // An encoding is found by any of its names; only the short name the writer writes comes back
-        // as it was written. A name of no encoding leaves the encoding.
+        // An encoding is found by any of its names (the short name the writer writes, its display and
+        // IANA names, written with or without blanks, "-" and capitals); a text that only begins as
+        // one does ("UTF-8x") would leave characters unread, and a name of no encoding leaves the
+        // encoding.
         String name;
-        const int32_t id = reader.NextFieldRawToString(name) ? EncodingFromName(name.View()) : -1;
-        const char* written = id >= 0 ? EncodingShortName(id) : nullptr;
+        const bool field = reader.NextFieldRawToString(name);
+        const int32_t id = field ? EncodingFromName(name.View()) : -1;
         if (id >= 0)
             options.encoding = id;
-        if (written == nullptr || name.View() != written)
+        if (id < 0 || EncodingFromExactName(name.View()) != id)
             reader.NoteFieldNotAsWritten();
         break;
     }
@@ -553,8 +558,7 @@ bool AnalysisTemplate::ReadExportKey(char letter, TextReader& reader)
     case 'W':
     case 'H': {
         int32_t& field = letter == 'W' ? options.width : options.height;
-        if (ReadWholeField(reader, INT32_MIN, INT32_MAX, field) && field == 0)
-            reader.NoteFieldNotAsWritten();
+        (void)ReadWholeField(reader, INT32_MIN, INT32_MAX, field);
         break;
     }
     case 'd':
@@ -566,18 +570,18 @@ bool AnalysisTemplate::ReadExportKey(char letter, TextReader& reader)
             reader.NoteFieldNotAsWritten();
         else if (letter == 'm')
             options.thousandsSeparator = code;
-        else if ((options.decimalSeparator = code) == 0)
-            reader.NoteFieldNotAsWritten();
+        else
+            options.decimalSeparator = code;
         break;
     }
     case 'f':
-        readCode(options.fieldSeparator, 9);
+        readCode(options.fieldSeparator);
         break;
     case 'q':
-        readCode(options.quote, 1);
+        readCode(options.quote);
         break;
     case 'n':
-        readCode(options.lineEnd, 0);
+        readCode(options.lineEnd);
         break;
     case 'k':
         options.flagK = true;

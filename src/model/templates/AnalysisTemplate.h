@@ -110,9 +110,9 @@ struct ChartOptions {
     int32_t chartIndex = 0;
     bool flagY = false;
 
-    // The current line's key (field cursor after it) is "Gx" or "Gy"; a value not in its list, and one
-    // the writer leaves out (the index 0, "-"), leaves the setting and is noted on the reader
-    // (TextReader::NoteFieldNotAsWritten).
+    // The current line's key (field cursor after it) is "Gx" or "Gy"; a value not in its list leaves
+    // the setting and is noted on the reader (TextReader::NoteFieldNotAsWritten). The defaults the
+    // writer leaves out ("-" for both) read as stated.
     void ReadKeyLine(std::string_view key, TextReader& reader);
     void Write(TextWriter& writer) const;
 };
@@ -122,8 +122,9 @@ struct ChartOptions {
 void WriteCharCode(TextWriter& writer, const char* key, int32_t code);
 // The next field (at most 8 bytes) read back: "#B" 160, "#F" 2, "##" 35, "#" and a number that
 // number modulo 65536 (0 when it does not parse), any other field its first byte; 0 for no field.
-// A field that is not the form WriteCharCode writes for the code it gives ("#2", "é", "ab", none)
-// is noted on the reader (TextReader::NoteFieldNotAsWritten).
+// Each spelling of a code reads to it ("#44" and "," alike); a field that holds more than the code
+// it gives or none ("#2x", "é", "ab", "#70000", "#044", none) is noted on the reader
+// (TextReader::NoteFieldNotAsWritten).
 int32_t ReadCharCode(TextReader& reader);
 // The next field as a whole number from `least` to `most` in the form the writer writes it (no "+",
 // no leading zeros, no "-0"): true with the value. False, the value left and the line noted on the
@@ -191,6 +192,11 @@ public:
     // its own (SubsetRefList tells a key given twice in one). So do the rows' and columns' lines of
     // the function kinds ('V' and 'F' keys), each row telling a key given twice in it.
     bool KeyRepeats(std::string_view key) const override;
+    // The rows and columns of the function kinds: "VN" and "FN" start one, their other "V" and "F"
+    // keys continue it.
+    RecordLine RecordLineOf(std::string_view key) const override;
+    // Subset references ('s' keys): the template's own subsets, which its selections may name.
+    bool NarrowsAdmission(std::string_view key) const override;
     // Definitions of the bullet-form files have export flag t inverted.
     void FinishRead(const TemplateReadContext& context) override;
     // The header line and the shared keys.

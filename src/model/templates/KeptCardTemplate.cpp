@@ -1,6 +1,8 @@
 // KeptCardTemplate: the card window's layout, its keys kept as read.
 #include "model/templates/KeptCardTemplate.h"
 
+#include <new>
+
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 
@@ -25,6 +27,11 @@ bool KeptCardTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext
 bool KeptCardTemplate::KeyRepeats(std::string_view) const
 {
     return true;
+}
+
+std::unique_ptr<Template> KeptCardTemplate::MakeEmpty() const
+{
+    return std::unique_ptr<Template>(new (std::nothrow) KeptCardTemplate(GetBase()));
 }
 
 void KeptCardTemplate::WriteDefinition(TextWriter& writer) const

@@ -15,10 +15,9 @@ void KeptKeyLines::Keep(TextReader& reader)
 
 void KeptKeyLines::Write(TextWriter& writer) const
 {
-    for (const std::string& line : lines) {
-        writer.PutTextBytes(line.data(), int32_t(line.size()));
-        writer.EndRow();
-    }
+    // Byte for byte: an empty field at a line's end stays (EndRow would drop it).
+    for (const std::string& line : lines)
+        writer.WriteBytesLine(line.data(), int32_t(line.size()));
 }
 
 }  // namespace vek

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vek {
@@ -9,9 +10,9 @@ namespace vek {
 class TextReader;
 class TextWriter;
 
-// The key lines of a definition that belong to code not built yet (a kind's own keys), kept byte for
-// byte in the order read and written back the same way, so that no base loses them. Standard
-// containers: std::bad_alloc rises to the operation.
+// Key lines of a definition kept byte for byte in the order read and written back the same way, so
+// that no base loses them: those that belong to code not built yet (a kind's own keys), and those a
+// reader could not take as written. Standard containers: std::bad_alloc rises to the operation.
 class KeptKeyLines {
 public:
     void Clear() { lines.clear(); }
@@ -20,7 +21,9 @@ public:
     // The reader's current line as it stands; the line is taken whole (its field cursor goes to the
     // line's end).
     void Keep(TextReader& reader);
-    // Every kept line, each ended by the writer's line end.
+    // A line as it stood.
+    void Keep(std::string_view line) { lines.emplace_back(line); }
+    // Every kept line as it stood (empty fields at its end too), each ended by the writer's line end.
     void Write(TextWriter& writer) const;
 
 private:

@@ -1,6 +1,8 @@
 // KeptKindTemplate: an analysis template whose kind's own key lines are kept as read.
 #include "model/templates/KeptKindTemplate.h"
 
+#include <new>
+
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 
@@ -27,6 +29,11 @@ bool KeptKindTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext
 bool KeptKindTemplate::KeyRepeats(std::string_view key) const
 {
     return !(key.starts_with('x') || key.starts_with('s')) || AnalysisTemplate::KeyRepeats(key);
+}
+
+std::unique_ptr<Template> KeptKindTemplate::MakeEmpty() const
+{
+    return std::unique_ptr<Template>(new (std::nothrow) KeptKindTemplate(Kind(), GetBase()));
 }
 
 void KeptKindTemplate::WriteDefinition(TextWriter& writer) const

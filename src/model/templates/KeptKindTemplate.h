@@ -20,6 +20,7 @@ public:
     // A kept line comes back as read, however often its key stands.
     bool KeyRepeats(std::string_view key) const override;
     void WriteDefinition(TextWriter& writer) const override;
+    std::unique_ptr<Template> MakeEmpty() const override;
 
     // The kind's own key lines as read (the kind's real keys take this member's place).
     const KeptKeyLines& KindKeyLines() const { return kindLines; }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "foundation/memory/BlockAllocator.h"
@@ -17,6 +18,7 @@
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
 #include "model/templates/DerivedTemplates.h"
+#include "model/templates/TemplateKindRegistry.h"
 #include "model/templates/TemplateWindows.h"
 #include "model/expressions/TextMatcher.h"
 
@@ -153,45 +155,177 @@ void Template::GetLinkPath(String& out) const
     }
 }
 
-void Template::ReadDefinition(TextReader& reader, const TemplateReadContext& context)
+void Template::ReadBulletDefinition(TextReader& reader, const TemplateReadContext& context)
 {
-    Reset();
-    RecordKeys keys;
+    // The older forms are read as they come: their keys repeat and carry fields no reader takes.
     while (!IsErrorPending() && reader.ReadLine()) {
         if (!reader.NextFieldRaw())
             continue;  // a line without a field
         std::string_view first(reader.Token(), size_t(reader.TokenLength()));
-        bool header = context.IsBulletFile()
-                          ? first.starts_with('T') || first.starts_with(kTemplateBullet) || first.starts_with("##")
-                          : first.starts_with('#');
-        if (header) {
+        reader.RestartLine();
+        if (first.starts_with('T') || first.starts_with(kTemplateBullet) || first.starts_with("##"))
+            break;
+        (void)ReadKeyLine(reader, context);
+    }
+}
+
+// The lines of one definition in today's form, as the file's reader decoded them, with the number
+// of each in the file: read once to find the lines not taken as written, and again without them.
+struct DefinitionLines {
+    std::string text;               // every line, each ended by LF
+    std::vector<size_t> starts;     // where line i starts in text
+    std::vector<int64_t> numbers;   // line i's number in the file
+
+    void Add(std::string_view line, int64_t number)
+    {
+        starts.push_back(text.size());
+        numbers.push_back(number);
+        text.append(line);
+        text.push_back('\n');
+    }
+    // Line i (from 0), without its LF.
+    std::string_view Line(size_t i) const
+    {
+        const size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+        return std::string_view(text).substr(starts[i], end - starts[i] - 1);
+    }
+};
+
+namespace {
+
+// A reader over lines already decoded: they are UTF-8, their letters composed as read.
+void ReadDecodedLines(TextReader& reader)
+{
+    reader.SetCheckUtf8(false);
+    reader.SetComposeMarks(false);
+}
+
+// Why the lines from `first` to `last` (from 1) were noted: the first note kept among them.
+NotAsWritten WhyNoted(const TextReader& reader, int64_t first, int64_t last)
+{
+    for (const NotAsWrittenNote& note : reader.NotesNotAsWritten()) {
+        if (note.line >= first && note.line <= last)
+            return note.why;
+    }
+    return NotAsWritten::value;
+}
+
+}  // namespace
+
+void Template::ReadDefinition(TextReader& reader, const TemplateReadContext& context)
+{
+    Reset();
+    keptLines.Clear();
+    if (context.IsBulletFile()) {
+        ReadBulletDefinition(reader, context);
+        FinishRead(context);
+        return;
+    }
+    // The definition's lines up to the next header line, which is left current for the section
+    // reader. (A line without a field holds no key; it is skipped.)
+    DefinitionLines lines;
+    while (!IsErrorPending() && reader.ReadLine()) {
+        const std::string_view line(reader.LineStart(), size_t(reader.LineLength()));
+        if (line.starts_with('#')) {
             reader.RestartLine();
             break;
         }
-        // The older forms are read as they come: their keys repeat and carry fields no reader takes.
-        if (context.IsBulletFile()) {
-            reader.RestartLine();
-            (void)ReadKeyLine(reader, context);
-            continue;
+        lines.Add(line, reader.LineCount());
+    }
+
+    // The lines are read first into a new template of the kind, to find those not taken as written:
+    // the template itself then reads the others only, so that no setting keeps a part of a line it
+    // does not take (Reset leaves some settings as they were). Without such a template (a kind of
+    // no registered class), the template reads them twice itself.
+    std::unique_ptr<Template> fresh = MakeEmpty();
+    Template& probe = fresh != nullptr ? *fresh : *this;
+    probe.Reset();
+    bool narrowingKept = false;
+    const std::vector<bool> noted = probe.ReadKeyLines(reader, lines, context, keptLines, narrowingKept);
+    if ((fresh != nullptr || !keptLines.IsEmpty()) && !IsErrorPending()) {
+        DefinitionLines taken;
+        for (size_t i = 0; i < noted.size(); ++i) {
+            if (!noted[i])
+                taken.Add(lines.Line(i), lines.numbers[i]);
         }
-        // A key given twice keeps only one of its lines, unless the kind adds each to a list.
-        const bool repeated = !keys.FirstTime(first) && !KeyRepeats(first);
-        reader.RestartLine();
-        // A key that no reader of the kind knows, a key given twice and a field that its key's reader
-        // left are not taken as written: the reader of the file tells the line as damage. (A reader
-        // of a key without fields may look at the key without taking it.)
-        const int64_t notedBefore = reader.FirstLineNotANumber();
-        const bool known = ReadKeyLine(reader, context);
-        // What a kind's reader finds against the base's dimensions and value fields holds nothing
-        // for a template file, whose base has none of them: its keys are read as they stand.
-        if (context.IsTemplateFile() && notedBefore == 0)
-            reader.ForgetLineNotAsWritten(reader.LineCount());
-        if (known && reader.FieldCursorAtLineStart())
-            (void)reader.NextFieldRaw();
-        if (!known || repeated || reader.NextFieldRaw())
-            reader.NoteFieldNotAsWritten();
+        Reset();
+        TextReader keyLines(taken.text.data(), int64_t(taken.text.size()));
+        ReadDecodedLines(keyLines);
+        while (!IsErrorPending() && keyLines.ReadLine()) {
+            if (!keyLines.NextFieldRaw())
+                continue;
+            keyLines.RestartLine();
+            (void)ReadKeyLine(keyLines, context);
+        }
     }
     FinishRead(context);
+    if (narrowingKept)
+        AdmitNothing();
+}
+
+std::vector<bool> Template::ReadKeyLines(TextReader& fileReader, const DefinitionLines& lines,
+                                         const TemplateReadContext& context, KeptKeyLines& kept,
+                                         bool& narrowingKept)
+{
+    // Each key line, its field cursor at its start. A key that no reader of the kind knows, a key
+    // given twice and a field that its key's reader left are not taken as written, nor what the
+    // kind's reader notes. A long text may take a key's line on into the lines after it; the line
+    // is kept with them.
+    std::vector<bool> noted(lines.numbers.size(), false);
+    // After a line that starts a record of the kind (a row of the function kinds) and is kept, the
+    // record's lines belong to no record read: they are kept with it.
+    bool inKeptRecord = false;
+    TextReader keyLines(lines.text.data(), int64_t(lines.text.size()));
+    ReadDecodedLines(keyLines);
+    RecordKeys keys;
+    while (!IsErrorPending() && keyLines.ReadLine()) {
+        const int64_t first = keyLines.LineCount();
+        if (!keyLines.NextFieldRaw())
+            continue;
+        const std::string key(keyLines.Token(), size_t(keyLines.TokenLength()));
+        keyLines.RestartLine();
+        const int64_t notedBefore = keyLines.NotAsWrittenCount();
+        const RecordLine record = RecordLineOf(key);
+        if (inKeptRecord && record == RecordLine::Continues)
+            keyLines.NoteFieldNotAsWritten(NotAsWritten::noRecord);
+        if (!keys.FirstTime(key) && !KeyRepeats(key))
+            keyLines.NoteFieldNotAsWritten(NotAsWritten::givenTwice);
+        const bool known = ReadKeyLine(keyLines, context);
+        // What a kind's reader finds against the base's dimensions and value fields holds nothing for
+        // a template file, whose base has none of them: its keys are read as they stand.
+        if (context.IsTemplateFile() && keyLines.NotAsWrittenCount() > notedBefore) {
+            for (int64_t line = first; line <= keyLines.LineCount(); ++line)
+                keyLines.ForgetLineNotAsWritten(line);
+        }
+        // (A reader of a key without fields may look at the key without taking it.)
+        if (known && keyLines.FieldCursorAtLineStart())
+            (void)keyLines.NextFieldRaw();
+        if (!known)
+            keyLines.NoteFieldNotAsWritten(NotAsWritten::unknownKey);
+        else if (keyLines.NextFieldRaw())
+            keyLines.NoteFieldNotAsWritten(NotAsWritten::extraField);
+        const int64_t last = keyLines.LineCount();
+        const bool lineNoted = keyLines.NotAsWrittenCount() > notedBefore;
+        if (record != RecordLine::Continues)
+            inKeptRecord = record == RecordLine::Starts && lineNoted;
+        if (!lineNoted)
+            continue;
+        // The file's reader tells the line; the template keeps it as it stood.
+        const size_t at = size_t(first - 1);
+        fileReader.NoteLineNotAsWritten(lines.numbers[at], WhyNoted(keyLines, first, last), lines.Line(at));
+        for (int64_t line = first; line <= last; ++line) {
+            noted[size_t(line - 1)] = true;
+            kept.Keep(lines.Line(size_t(line - 1)));
+        }
+        narrowingKept = narrowingKept || NarrowsAdmission(key);
+    }
+    return noted;
+}
+
+void Template::WriteStoredDefinition(TextWriter& writer) const
+{
+    WriteDefinition(writer);
+    keptLines.Write(writer);
 }
 
 void Template::WriteHeaderLine(TextWriter& writer) const
@@ -221,6 +355,23 @@ bool Template::KeyRepeats(std::string_view) const
     return false;
 }
 void Template::FinishRead(const TemplateReadContext&) {}
+bool Template::NarrowsAdmission(std::string_view) const
+{
+    return false;
+}
+void Template::AdmitNothing() {}
+std::unique_ptr<Template> Template::MakeEmpty() const
+{
+    std::unique_ptr<Template> made = Service<TemplateKindRegistry>::Get().Make(kind, base);
+    if (made != nullptr && typeid(*made) != typeid(*this))
+        made.reset();
+    return made;
+}
+
+Template::RecordLine Template::RecordLineOf(std::string_view) const
+{
+    return RecordLine::None;
+}
 
 void Template::WriteDefinition(TextWriter& writer) const
 {

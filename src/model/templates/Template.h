@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "foundation/strings/HeapText.h"
 #include "foundation/strings/OwnedText.h"
+#include "model/templates/KeptKeyLines.h"
 #include "model/templates/KindTable.h"
 
 namespace vek {
@@ -19,6 +21,7 @@ class TextReader;
 class TextWriter;
 class TemplateMenuItem;
 struct ChangeRecord;
+struct DefinitionLines;
 
 // The kind of a node is its TemplateKind (KindTable.h). Group is a template group; Subset (6) names
 // only the subset kind of the base-file reader: no template of it is ever made.
@@ -123,10 +126,18 @@ public:
     // of input and the cancel flag also stop it; then FinishRead. The line that stopped the reading
     // is left current (restarted) for the section reader.
     // In today's files a line is noted as not taken as written (TextReader::NoteFieldNotAsWritten)
-    // when no reader of the kind knows its key, when its key was given before and KeyRepeats does not
-    // allow it (one of the two would be lost), and when a field is left after the key reader took
-    // the key's own fields.
+    // when no reader of the kind knows its key (unknownKey), when its key was given before and
+    // KeyRepeats does not allow it (givenTwice: one of the two would be lost), when a field is left
+    // after the key reader took the key's own fields (extraField), and where the kind's reader notes
+    // it. A noted line is kept as written (KeptLines) and the template is what the definition gives
+    // without it: its setting keeps its default. Where a kept line narrows what the template admits
+    // (NarrowsAdmission), the template admits nothing (AdmitNothing) until it is read again.
     void ReadDefinition(TextReader& reader, const TemplateReadContext& context);
+    // The lines of the last definition read that were not taken as written, as they stood.
+    const KeptKeyLines& KeptLines() const { return keptLines; }
+    // The definition as stored: WriteDefinition, then the kept lines unchanged. Every road that
+    // stores a definition (a base's sections, a duplicate, a window's comparison) writes through it.
+    void WriteStoredDefinition(TextWriter& writer) const;
     // The header line: "#", the kind's letter, a tab and the path name (nothing for a group).
     void WriteHeaderLine(TextWriter& writer) const;
 
@@ -148,6 +159,21 @@ public:
     virtual bool KeyRepeats(std::string_view key) const;
     // After the last key line of a definition.
     virtual void FinishRead(const TemplateReadContext& context);
+    // A new template of this one's class for the same base, as its constructor makes it, which a
+    // definition is read into first (ReadDefinition); null where none can be made. Template: the
+    // registry's template of the kind, when it is of this class.
+    virtual std::unique_ptr<Template> MakeEmpty() const;
+    // True for a key (as written) whose line narrows which cards or lines the template admits: a
+    // selection line, a subset reference, a condition. Template answers false.
+    virtual bool NarrowsAdmission(std::string_view key) const;
+    // A line that narrows what the template admits was kept unread: every selection of the template
+    // admits nothing. Template has none.
+    virtual void AdmitNothing();
+    // Whether a key's line (as written) starts a record of lines, such as a row of the function kinds,
+    // or is one of a record's further lines. When a record's first line is kept unread, its further
+    // lines belong to no record read and are kept with it (NotAsWritten::noRecord). Template: None.
+    enum class RecordLine { None, Starts, Continues };
+    virtual RecordLine RecordLineOf(std::string_view key) const;
     // The header line, then the keys.
     virtual void WriteDefinition(TextWriter& writer) const;
     virtual void ClearSettings();
@@ -172,6 +198,14 @@ public:
 private:
     friend class TemplateLinks;
 
+    // Bullet files: every line up to the next header goes to ReadKeyLine as it comes.
+    void ReadBulletDefinition(TextReader& reader, const TemplateReadContext& context);
+    // Today's files: reads the definition's lines into this template, notes on the file's reader those
+    // not taken as written and keeps them (`narrowingKept` set when one of them NarrowsAdmission);
+    // which of the lines those are.
+    std::vector<bool> ReadKeyLines(TextReader& fileReader, const DefinitionLines& lines,
+                                   const TemplateReadContext& context, KeptKeyLines& kept, bool& narrowingKept);
+
     TemplateKind kind;
     Base& base;
     Template* parent = nullptr;
@@ -179,6 +213,7 @@ private:
     std::unique_ptr<Template> nextSibling;
     Template* previousSibling = nullptr;
     OwnedText name;
+    KeptKeyLines keptLines;
     TemplateMenuItem* menuItem = nullptr;
     bool menuMark = false;
     bool keepMark = false;

@@ -367,7 +367,7 @@ std::unique_ptr<Template> TemplateTree::Duplicate(const Template& source)
         return nullptr;
     base.SetupDimensionOrder();
     TextWriter writer;
-    source.WriteDefinition(writer);
+    source.WriteStoredDefinition(writer);
     ReadWrittenDefinition(*copy, writer.BufferedBytes());
     return copy;
 }

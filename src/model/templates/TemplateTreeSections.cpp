@@ -243,7 +243,7 @@ int32_t TemplateTree::WriteDefinitions(TextWriter& writer, const TemplateNameFil
          node = node->NextInTree()) {
         if (node->IsGroup() || !filter.Matches(*node))
             continue;
-        node->WriteDefinition(writer);
+        node->WriteStoredDefinition(writer);
         ++written;
     }
     if (filter.IsEmpty())
@@ -255,7 +255,7 @@ void TemplateTree::WriteDefaultDefinitions(TextWriter& writer) const
 {
     for (const std::unique_ptr<Template>& defaults : defaultTemplates) {
         if (defaults != nullptr)
-            defaults->WriteDefinition(writer);
+            defaults->WriteStoredDefinition(writer);
     }
 }
 
@@ -269,7 +269,7 @@ bool TemplateTree::HasChangedDefaults() const
             return true;
         TextWriter now;
         TextWriter initial;
-        defaults->WriteDefinition(now);
+        defaults->WriteStoredDefinition(now);
         fresh->WriteDefinition(initial);
         if (now.BufferedBytes() != initial.BufferedBytes())
             return true;

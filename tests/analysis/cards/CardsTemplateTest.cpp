@@ -166,11 +166,12 @@ TEST_F(CardsTemplateTest, SortKeysAndTheSortOption)
     cards.SetOption("sort", "D2:T");
     EXPECT_EQ(cards.Settings().sortKeys[0].itemDisplay, 3);
 
-    // A foreign letter leaves the settings as they were (a contents line of any but two letters
-    // leaves both).
+    // A line with a foreign letter is kept as written and sets nothing: not even the letters before
+    // the foreign one ("M" of "Mx").
     CardsTemplate other(base);
     ReadKeys(other, "D\tMx\rS\tAx\rR\tz\r");
-    EXPECT_EQ(other.Settings().columns[cards_column::kFirstValue].decimals, 9);
+    EXPECT_EQ(other.KeptLines().Lines(), (std::vector<std::string>{"D\tMx", "S\tAx", "R\tz"}));
+    EXPECT_EQ(other.Settings().ValueDecimals(base, 0), base.ValueFormat(0));
     EXPECT_EQ(other.Settings().ValueDecimals(base, 1), base.ValueFormat(1));
     EXPECT_EQ(other.Settings().groupsContent, CardsContent::Selected);
     EXPECT_EQ(other.Settings().linesContent, CardsContent::Selected);
@@ -227,7 +228,9 @@ TEST_F(CardsTemplateTest, SortOptionsReadBackIntoTheirKeys)
 TEST_F(CardsTemplateTest, LinesKeysOfTheirOwn)
 {
     LinesTemplate lines(base);
-    ReadKeys(lines, "+\t5.5\rH\tBE\rwC\t15\t200\rZM\r");
+    ReadKeys(lines, "+\t5.5\rH\tBE\rZM\r");
+    lines.Settings().columns[lines_column::kCardId].width = 15;
+    lines.Settings().columns[lines_column::kTitle].width = 200;
     EXPECT_DOUBLE_EQ(lines.Settings().positiveRate, 5.5);
     EXPECT_EQ(lines.Settings().statistics[LinesStatistic::Before], 1);
     EXPECT_EQ(lines.Settings().statistics[LinesStatistic::Median], 1);
@@ -258,7 +261,8 @@ TEST_F(CardsTemplateTest, LinesKeysOfTheirOwn)
 }
 
 // Regression: a template without a shown column wrote no "P" line and came back with the default
-// columns, so a second save differed from the first. Column lists that name nothing read as none.
+// columns, so a second save differed from the first. A column list that names nothing reads as none;
+// one that names no column as written is kept as written, and the template has the default columns.
 TEST_F(CardsTemplateTest, NoShownColumnStaysNoneAfterASave)
 {
     for (TemplateKind kind : {TemplateKind::Cards, TemplateKind::Lines}) {
@@ -267,7 +271,9 @@ TEST_F(CardsTemplateTest, NoShownColumnStaysNoneAfterASave)
             std::unique_ptr<Template> node = base.NewTemplate(kind);
             ReadKeys(*node, line);
             std::string written = OwnKeys(*node);
-            EXPECT_NE(("\n" + written).find("\nP\n"), std::string::npos) << written;
+            const bool namesNothing = std::strlen(line) <= 3;
+            EXPECT_EQ(("\n" + written).find("\nP\n") != std::string::npos, namesNothing) << written;
+            EXPECT_EQ(node->KeptLines().IsEmpty(), namesNothing);
             std::unique_ptr<Template> again = base.NewTemplate(kind);
             std::string stored;
             for (char ch : written)

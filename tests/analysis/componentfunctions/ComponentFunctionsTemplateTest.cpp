@@ -164,7 +164,9 @@ TEST_F(ComponentFunctionsTemplateTest, KeyedLines)
         {"a value field letter", {"VN\tA", "VF\tC"}, "VF\tC", nullptr},
         // Kept as named, for computing to report that the base lacks it.
         {"a value field beyond 23 is kept", {"VN\tA", "VF\tZ"}, "VF\tZ", nullptr},
-        {"two VN lines of one name address one column", {"VN\tA\tOne", "VF\tB", "VN\tA\tTwo"}, "VN\tA\tTwo", "VN\tA\tOne"},
+        // The second would merge two columns into one: it is kept as written, with its column's lines.
+        {"a second VN line of one name is kept", {"VN\tA\tOne", "VF\tB", "VN\tA\tTwo", "VF\tC"}, "VF\tB",
+         "VN\tA\tTwo"},
         {"V- deletes the current column", {"VN\tA", "V-", "VF\tB"}, "PD\t2", "VN"},
         {"lines without a current column are ignored", {"VF\tB", "FF\tA", "FS\tC"}, "PD\t2", "V"},
         {"the selection texts under V", {"VN\tA", "VC\t240110\t240119"}, "VC\t240110\t240119", nullptr},
@@ -183,7 +185,7 @@ TEST_F(ComponentFunctionsTemplateTest, KeyedLines)
         {"R", {"R\tD"}, "R\tD", nullptr},
         {"a sort column", {"S\tAC\tX"}, "S\tAC\tX", nullptr},
         {"an item display alone", {"S\tDT"}, "S\tDT", nullptr},
-        {"S with - clears the sort", {"S\tAC\tX", "S\t-"}, "R\tS", "S\t"},
+        {"S with - is no sort", {"S\t-"}, "R\tS", "S\t"},
         {"L", {"L\tO"}, "L\tO", nullptr},
         {"L of T is not written", {"L\tT"}, "R\tS", "L\t"},
         {"N", {"N\tB"}, "N\tB", nullptr},

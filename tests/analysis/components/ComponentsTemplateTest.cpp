@@ -104,7 +104,7 @@ TEST_F(ComponentsTemplateTest, KeyedLines)
     } cases[] = {
         {"a view value field of the period is not written", {"VP\tR"}, "R\tS", "VP"},
         {"another view value field is", {"VP\tK"}, "VP\tK", nullptr},
-        {"a sort field of \"-\" clears the sort", {"S\tDRN", "S\t-"}, "R\tS", "S\t"},
+        {"a sort field of \"-\" is no sort", {"S\t-"}, "R\tS", "S\t"},
         {"a sort by a value", {"S\tAKN"}, "S\tAKN", nullptr},
         {"a sort by code", {"S\tD-C"}, "S\tD-C", nullptr},
         {"a Q line with an unknown letter sets no column", {"QX\tVBQS\t40\t3"}, "QB\tVbrs\t\t2", nullptr},
@@ -118,7 +118,7 @@ TEST_F(ComponentsTemplateTest, KeyedLines)
         {"level options", {"P\t2\t3", "K\tFZ3N-\tHAAGT"}, "K\tFZ3N-\tHAAGT", nullptr},
         {"unknown option letters leave the settings", {"K\tXXXX?"}, "K\tHUAB-", nullptr},
         {"the expansion text", {"ZX\t|1|19|"}, "ZX\t|1|19|", nullptr},
-        {"an empty expansion field clears it", {"ZX\t|1|", "ZX"}, "ZX", nullptr},
+        {"an empty expansion field is none", {"ZX\t"}, "ZX", nullptr},
         {"percentage option", {"%D"}, "%D", nullptr},
         {"W option P", {"WP"}, "WP", nullptr},
         {"sublevels", {"ZS"}, "ZS", "ZD"},

@@ -27,7 +27,8 @@ namespace {
 constexpr const char* kTail = "xtna\nxtg+\n\n";
 constexpr const char* kPlainRow = "VF\tA\nVZ\tD0\tCU\tw1\tV+\tB-\tR-\tS-\n";
 
-// The definition with "\n" line ends, without its header line and the export keys every template writes.
+// The definition with "\n" line ends, without its header line, the export keys every template writes
+// and the default axis ("K File-1 File+1", which every template without one of its own writes).
 std::string OwnKeys(const Template& node)
 {
     TextWriter writer;
@@ -39,7 +40,7 @@ std::string OwnKeys(const Template& node)
         size_t end = text.find('\n', start);
         std::string line = text.substr(start, end - start);
         start = end + 1;
-        if (!line.starts_with('#') && !line.starts_with("xe"))
+        if (!line.starts_with('#') && !line.starts_with("xe") && line != "K\tFile-1\tFile+1")
             out += line + "\n";
     }
     return out;
@@ -83,7 +84,7 @@ TEST_F(TimeFunctionsTemplateTest, KeyLinesReadIntoTheModelAndWriteBack)
     const Case cases[] = {
         {"a new template", "", 20121122, kTail},
         {"PL X is ignored", "PL\tX\n", 20121122, kTail},
-        {"period kind A writes nothing", "PL\tM\nPL\tA\n", 20121122, kTail},
+        {"period kind A writes nothing", "PL\tA\n", 20121122, kTail},
         {"the legacy P key names a time scale", "P\tX\tFiscal\n", 20121122, std::string("PX\tFiscal\n") + kTail},
         {"the legacy P key takes any kind", "P\tH\n", 20121122, std::string("PL\tH\n") + kTail},
         {"VM c stores S, and S/A is not written", "VN\tA\nVM\tcA\n", 20121122, row + kTail},
@@ -93,11 +94,13 @@ TEST_F(TimeFunctionsTemplateTest, KeyLinesReadIntoTheModelAndWriteBack)
         {"a shift", "VN\tA\nVT\t-2W\n", 20121122,
          "VN\tA\nVF\tA\nVT\t-2W\nVZ\tD0\tCU\tw1\tV+\tB-\tR-\tS-\n" + std::string(kTail)},
         // A field above 23 is kept as named, for computing to report that the base lacks it.
-        {"value fields by digit or letter, above 23 kept", "VN\tA\nVF\t3\nVF\tZ\n", 20121122,
-         "VN\tA\nVF\tZ\nVZ\tD0\tCU\tw1\tV+\tB-\tR-\tS-\n" + std::string(kTail)},
+        {"value fields by digit or letter, above 23 kept", "VN\tA\nVF\t3\nVN\tB\nVF\tZ\n", 20121122,
+         "VN\tA\nVF\tC\nVZ\tD0\tCU\tw1\tV+\tB-\tR-\tS-\nVN\tB\nVF\tZ\nVZ\tD0\tCU\tw1\tV+\tB-\tR-\tS-\n" +
+             std::string(kTail)},
         {"lines without a current row are ignored", "VF\tB\nVM\tCP\nFF\tx\nFZ\tW40\n", 20121122, kTail},
-        {"VN finds the row of its name", "VN\tA\tOne\nVN\tA\tTwo\n", 20121122,
-         std::string("VN\tA\tTwo\n") + kPlainRow + kTail},
+        // A second line of the name would merge two rows: it is kept as written, with its row's lines.
+        {"VN of a name read before is kept", "VN\tA\tOne\nVN\tA\tTwo\nVF\tB\n", 20121122,
+         std::string("VN\tA\tOne\n") + kPlainRow + kTail},
         {"V- and F- delete the current rows", "VN\tA\nVN\tB\nV-\nVF\tC\nFN\tF\nF-\nFF\tlost\n", 20121122, row + kTail},
         {"the selection's own lines", "VN\tA\nVD1\tS*\nVL\tcash\nVC\t240101\t241231\n", 20121122,
          "VN\tA\nVD1\tS*\nVC\t240101\t241231\nVL\tcash\n" + std::string(kPlainRow) + kTail},
@@ -111,8 +114,11 @@ TEST_F(TimeFunctionsTemplateTest, KeyLinesReadIntoTheModelAndWriteBack)
          "VN\tA\nVF\tA\nVM\tSP\nVZ\tD0\tCU\tw1\tV+\tB-\tR-\tS-\n" + std::string(kTail)},
         {"the legacy display line", "VN\tA\nVZ\t0R3vB\t40\n", 19970416,
          "VN\tA\nVF\tA\nVZ\tD0\tCR\tW40\tw3\tV-\tB+\tR-\tS-\n" + std::string(kTail)},
-        {"display items of older files in any order; bad values ignored",
-         "FN\tF\nFZ\tS+\tR+\tW999\tw7\tC?\tDT\tD9\tV-\tB+\tQ1\n", 19970713, "FN\tF\nFF\nFG\tL\nFZ\tDT\tCU\tw1\tV-\tB+\tR+\tS+\n" + std::string(kTail)},
+        {"display items of older files in any order", "FN\tF\nFZ\tS+\tR+\tDT\tV-\tB+\n", 19970713,
+         "FN\tF\nFF\nFG\tL\nFZ\tDT\tCU\tw1\tV-\tB+\tR+\tS+\n" + std::string(kTail)},
+        // A line with bad values is kept as written: none of its items is taken.
+        {"display items of older files with bad values", "FN\tF\nFZ\tS+\tR+\tW999\tw7\tC?\tDT\tD9\tV-\tB+\tQ1\n",
+         19970713, "FN\tF\nFF\nFG\tL\nFZ\tD0\tCU\tw1\tV+\tB-\tR-\tS-\n" + std::string(kTail)},
         {"the largest width", "FN\tF\nFZ\tW998\n", 20121122,
          "FN\tF\nFF\nFG\tL\nFZ\tD0\tCU\tW998\tw1\tV+\tB-\tR-\tS-\n" + std::string(kTail)},
         {"formula rows take the series colours in turn", "FN\tF1\tOne\nFF\tA*2\nFD\tI\nFN\tF2\nFG\t-\n", 20121122,
@@ -149,16 +155,18 @@ TEST_F(TimeFunctionsTemplateTest, KeyLinesReadIntoTheModelAndWriteBack)
 }
 
 // Regressions (found by fuzzing): a row name holding a NUL byte was looked up whole but stored cut at
-// the NUL, so a second line of the same name made a second row, and the two merged when read back;
-// a sort row name that its field cannot hold wrote an "SV" line that did not read back.
+// the NUL, so a second line of the same name made a second row, and the two merged when read back; a
+// name no field can hold makes no row: its lines are kept as written. A sort row name that its field
+// cannot hold wrote an "SV" line that did not read back.
 TEST_F(TimeFunctionsTemplateTest, RowNamesAreLookedUpAsStored)
 {
     TimeFunctionsTemplate trend(base);
     // The byte 0xB6 makes the reader take the lines in the system code page, which keeps NUL bytes.
     const char keys[] = "VN\tA\xB6\0x\nVN\tA\xB6\0x\nFN\tF\xB6\0y\nFN\tF\xB6\0y\n";
     ReadKeys(trend, std::string(keys, sizeof(keys) - 1));
-    EXPECT_EQ(trend.SelectionRows().size(), 1u);
-    EXPECT_EQ(trend.FormulaRows().size(), 1u);
+    EXPECT_EQ(trend.SelectionRows().size(), 0u);
+    EXPECT_EQ(trend.FormulaRows().size(), 0u);
+    EXPECT_EQ(trend.KeptLines().Lines().size(), 4u);
     // A sort row name of NUL bytes is written as an empty field, which reads back as no sort row: no
     // "SV" line is written for it.
     TimeFunctionsTemplate sorted(base);

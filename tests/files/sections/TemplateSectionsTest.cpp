@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/BaseFileTestSupport.h"
@@ -320,8 +321,10 @@ TEST_F(TemplateSectionsTest, TemplateKeysThatAreNotAsWrittenAreRefused)
         {{"#C\tS", "BC\tMonth-1\tFile"}, 0},
         {{"#T\tF", "PL\tM", "VN\tSales", "VF\tA", "VM\tCA", "VZ\tD2\tC-\tw2\tV+", "FN\tShare", "FZ\tD0"}, 0},
         {{"#T\tF", "PX\tQuarters"}, 0},
-        // Columns of a dimension and a value field the base does not have would not be written back.
-        {{"#C\tS", "P\tI,T,D1,V1"}, 5},
+        // Columns of a dimension the base does not use and of a value field it lacks are kept; "V1" is
+        // value field 1 by its digit.
+        {{"#C\tS", "P\tI,T,D1,V1"}, 0},
+        {{"#C\tS", "P\tI,T,D1,V2"}, 0},
         {{"#C\tS", "P\tI,T"}, 0},
     };
     for (const Case& c : cases) {
@@ -350,8 +353,9 @@ TEST_F(TemplateSectionsTest, TemplateKeysThatAreNotAsWrittenAreRefused)
 // Regression (found by FuzzBaseFile): a lines template's rate keys "+" and "-" took a text that is no
 // number as NaN, which the first save wrote as a bare "-" line and the second dropped. A rate that is
 // no number as written is damage at its line (as every number field of a base file), and so is an
-// empty one or 0, which no save writes; a finite one saves as it was read, and every save is stable.
-TEST_F(TemplateSectionsTest, LinesRatesThatAreNoNumbersOrNoInterestAreRefused)
+// empty one; 0 states no interest, the default, which no save writes; a finite one saves as it was
+// read, and every save is stable.
+TEST_F(TemplateSectionsTest, LinesRatesThatAreNoNumbersAreRefused)
 {
     struct Case {
         const char* line;
@@ -360,7 +364,7 @@ TEST_F(TemplateSectionsTest, LinesRatesThatAreNoNumbersOrNoInterestAreRefused)
     };
     const Case cases[] = {
         {"+\t-", nullptr, true},   {"-\tnan", nullptr, true},      {"+\tinf", nullptr, true},
-        {"-\t", nullptr, true},   {"+\t0", nullptr, true},       {"+\t2.5", "+\t2.5\r", false},
+        {"-\t", nullptr, true},   {"+\t0", nullptr, false},      {"+\t2.5", "+\t2.5\r", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -390,6 +394,197 @@ TEST_F(TemplateSectionsTest, LinesRatesThatAreNoNumbersOrNoInterestAreRefused)
         else
             EXPECT_EQ(first.find("nan"), std::string::npos) << first;
     }
+}
+
+// A base of one amount column (2 decimals) and two dimensions with components, with the given lines
+// under "##Templates".
+std::string SmallBaseWithTemplates(const std::vector<std::string>& templateLines)
+{
+    std::string text = TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "CN\t3", "CD\t2", "", "##Dimension\t1",
+                                 "S\tSales", "", "##Dimension\t2", "1910\tCash", "3010\tRevenue", "", "##Templates"});
+    for (const std::string& line : templateLines)
+        text += line + "\r";
+    return text + "##End\r";
+}
+
+// The "##Templates" section of a saved base text, up to the next section.
+std::string TemplatesSection(const std::string& saved)
+{
+    const size_t start = saved.find("\r##Templates\r");
+    if (start == std::string::npos)
+        return std::string();
+    const size_t end = saved.find("\r##", start + 1);
+    return saved.substr(start + 1, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Every spelling the Parts' readers read opens without a word to the value its writer's form gives:
+// a default stated, the letters and fields of a set in any order, fields left out at the end, a
+// shorter field completed with its defaults, the other spellings of a code; the save writes that
+// value in the writer's form. (The writer's form of each row is opened and saved too: both saves are
+// the same bytes.)
+TEST_F(TemplateSectionsTest, EverySpellingTheReadersReadOpensToTheWritersForm)
+{
+    struct Case {
+        const char* header;
+        std::vector<std::string> spelling;
+        std::vector<std::string> written;  // the same definition as the writer writes it
+    } cases[] = {
+        // The shared keys.
+        {"#C\tA", {"xP\t0\t0", "xS\t0\t0", "xE\t0", "xT\t0", "xM\t0", "xN\t", "xeW\t0", "xpp\tp"}, {}},
+        {"#C\tA", {"xef\t#9", "xeq\t#1", "xed\t#0", "xen\t#0", "xem\t#1"}, {}},
+        {"#C\tA", {"xpw", "xeE\tutf8", "xem\t#160", "xed\t#44", "xeq\t#35"},
+         {"xpt", "xeE\tUTF-8", "xed\t,", "xem\t#B", "xeq\t##"}},
+        {"#L\tA", {"Gx\t-", "Gy\t-"}, {}},
+        // The cards template.
+        {"#C\tA", {"S\tN"}, {"S\tNS"}},
+        {"#C\tA", {"S\tSS", "R\t-", "T\t--", "GC"}, {"GC"}},
+        {"#C\tA", {"D\t22"}, {"D\t2"}},
+        {"#C\tA", {"YW"}, {}},
+        {"#C\tA", {"Y\tW", "P\tP,I,T"}, {"P\tI,P,T", "YW"}},
+        {"#C\tA", {"P\tC,T,V1,D2,L"}, {"P\tI,T,D2,L,VA"}},
+        {"#C\tA", {"wC\t0", "wV\t0\t\t", "wD\t\t0"}, {}},
+        {"#C\tA", {"wV\t20\t0\t30"}, {"wV\t20"}},
+        {"#C\tA", {"Q1C\tDN"}, {"Q1I\tCA\tDN\tTA\tVD"}},
+        {"#C\tA", {"Q2V1\tVE"}, {"Q1I\tCA\tDN\tTA\tVD", "Q2VA\tCA\tDN\tTA\tVE"}},
+        // The lines template.
+        {"#L\tA", {"H\t+-P#EMmF"}, {"H\t+-PF#EMm"}},
+        {"#L\tA", {"H\t", "+\t0", "-\t0", "r\t-", "R\t-", "T\t--", "WN", "ZC\t", "wC\t\t", "wL\t0"}, {}},
+        {"#L\tA", {"Q\t1", "D\t22"}, {"Q\tA", "D\t2"}},
+        {"#L\tA", {"P\tS,VA,L,D2,T,I", "YW"}, {"P\tI,T,D2,L,VA,S"}},
+        {"#L\tA", {"S1I\tVD\tCA", "S2T\tTD"}, {"S1I\tCA\tDN\tTA\tVD", "S2T\tCA\tDN\tTD\tVD"}},
+        {"#L\tA", {"wC\t0\t200"}, {"wC\t\t200"}},
+        // The components template.
+        {"#P\tA", {"QB\tV"}, {"QB\tVbrs\t\t2"}},
+        {"#P\tA", {"QB\tsQbv"}, {"QB\tvbQs\t\t2"}},
+        {"#P\tA", {"QK\tVBQS\t40"}, {"QK\tVBQS\t40\t2"}},
+        {"#P\tA", {"S\t-", "VP\tR", "WN", "wD\t0", "ZX\t"}, {}},
+        {"#P\tA", {"S\tD-N"}, {}},
+        {"#P\tA", {"S\tE"}, {"S\tE-N"}},
+        {"#P\tA", {"F\t1"}, {"F\tA"}},
+        {"#P\tA", {"K\tHU"}, {"K\tHUAB-"}},
+        {"#P\tA", {"P\t2\t3", "K\tHUAB-"}, {"P\t2\t3", "K\tHUAB-\tHUAU-"}},
+        {"#P\tA", {"P\t2", "K\tHUAB-\tFZ3N-"}, {"P\t2", "K\tHUAB-"}},
+        // The time-functions template.
+        {"#T\tA", {"K\t240101"}, {"K\t240101\tFile"}},
+        {"#T\tA", {"K\t\t240101"}, {"K\tFile\t240101"}},
+        {"#T\tA", {"K\t20240101\t241231"}, {"K\t240101\t241231"}},
+        {"#T\tA", {"VN\tA", "VM\tC"}, {"VN\tA", "VM\tCA"}},
+        {"#T\tA", {"VN\tA", "VM\tcP"}, {"VN\tA", "VM\tSP"}},
+        {"#T\tA", {"VN\tA", "VM\tSA", "VT\t+0M", "VZ\tLL\tW0"}, {"VN\tA"}},
+        {"#T\tA", {"VN\tA", "VF\t2"}, {"VN\tA", "VF\tB"}},
+        {"#T\tA", {"FN\tF", "FD\tx"}, {"FN\tF"}},
+        {"#T\tA", {"PL\tA", "PW\t0", "L\tT", "WN", "ZC\t", "SV\tD", "Gx\t-"}, {}},
+        {"#T\tA", {"P\tM", "SV\tD\tA"}, {"PL\tM", "SV\tDN\tA"}},
+        // The component-functions template.
+        {"#R\tA", {"VN\tA", "VM\tC"}, {"VN\tA", "VM\tCC"}},
+        {"#R\tA", {"VN\tA", "VM\tFC", "VZ\tW0"}, {"VN\tA"}},
+        {"#R\tA", {"VN\tA", "VF\t2"}, {"VN\tA", "VF\tB"}},
+        {"#R\tA", {"S\t-", "PW\t0", "L\tT", "N\t1", "WN", "ZD"}, {}},
+        {"#R\tA", {"S\tDT"}, {"S\tDT\t"}},
+        {"#R\tA", {"S\tD"}, {}},
+        {"#R\tA", {"PD\t2", "K\tHUAB-\tHUA--"}, {"PD\t2", "K\tHUAB-"}},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& line : c.spelling)
+            shown += " | " + line;
+        SCOPED_TRACE(std::string(c.header) + shown);
+        std::string sections[2];
+        for (int32_t form = 0; form < 2; ++form) {
+            std::vector<std::string> lines{c.header};
+            const std::vector<std::string>& keys = form == 0 ? c.spelling : c.written;
+            lines.insert(lines.end(), keys.begin(), keys.end());
+            std::string path = folder.Write("spelling.vkx", SmallBaseWithTemplates(lines));
+            test::MessageLog log;
+            std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));
+            ASSERT_NE(base, nullptr);
+            EXPECT_TRUE(log.codes.empty()) << log.texts.front();
+            ASSERT_TRUE(SaveBaseToPath(*base, FilePath(folder.Path("saved.vkx")), nullptr));
+            sections[form] = TemplatesSection(folder.Read("saved.vkx"));
+        }
+        EXPECT_EQ(sections[0], sections[1]);
+        for (const std::string& line : c.written) {
+            std::string written = line;
+            while (!written.empty() && written.back() == '\t')
+                written.pop_back();
+            EXPECT_NE(sections[1].find("\r" + written + "\r"), std::string::npos) << written << "\n" << sections[1];
+        }
+    }
+}
+
+// Definitions as the kinds' writers write them, at their defaults and with settings of every kind,
+// come back byte for byte.
+TEST_F(TemplateSectionsTest, TheWritersFormsComeBackByteForByte)
+{
+    const std::vector<std::vector<std::string>> definitions = {
+        {"#C\tCards", "xeE\tUTF-8", "xem\t#1", "P\tI,T,D1,D2,L,VA", "D\t2", "Q1I\tCA\tDN\tTA\tVD", "xtna"},
+        {"#C\tCards set", "xo", "xP\t10\t20", "xeE\tUTF-8", "xed\t,", "xem\t#B", "BD2\t1910", "P\tI,P,D2,VA", "D\tF",
+         "R\tR", "S\tAN", "GC", "YW", "T\t-C", "wC\t40", "wL\t300", "wV\t50", "wD\t\t60",
+         "Q1P\tCD\tDN\tTA\tVD", "Q2D2\tCA\tDH\tTA\tVD", "xtnh"},
+        {"#L\tLines", "xeE\tUTF-8", "xem\t#1", "Q\tA", "D\t2", "d\t2", "P\tI,T,D2,L,VA,S", "IL",
+         "S1I\tCA\tDN\tTA\tVD", "xtna", "xtg+"},
+        {"#L\tLines set", "xeE\tUTF-8", "xem\t#1", "BC\t240101\t241231", "Q\tA", "D\t3", "d\t1", "R\tG", "r\tR", "YW",
+         "T\tC-", "P\tI,P,D1,VA,S,H", "H\tB+PAD", "+\t5.5", "-\t2", "IE", "Gx\t2", "Gy\t+", "WB", "wC\t20",
+         "wH\t30", "S1VA\tCA\tDN\tTA\tVE", "S2D1\tCA\tDT\tTA\tVD", "ZE", "ZD", "ZC\tnote", "ZS", "xtnh", "xtg-"},
+        {"#P\tComponents", "xeE\tUTF-8", "xem\t#1", "F\tA", "D\t2", "P\t2", "K\tHUAB-", "R\tS", "%I", "ZD", "ZX",
+         "QB\tVbrs\t\t2", "QN\tVbrs\t\t2", "QP\tVbrs\t\t2", "QR\tVBrs\t\t2", "Q%\tvbrs\t\t1", "QK\tvbrs\t\t2",
+         "QC\tvbrs\t\t2", "QE\tVbrs\t\t2", "QA\tvbrs\t\t2", "QT\tvbrs\t\t2", "xtna"},
+        {"#P\tComponents set", "xeE\tUTF-8", "xem\t#1", "BD2\t1910", "F\tA", "D\tF", "P\t3\t2\t1",
+         "K\tFZ2N-\tHAAGT\tHUABR", "Gx\t2", "S\tAKC", "R\tD", "VP\tE", "%-", "WP", "ZC", "ZS", "ZX\t|1910|", "ZN",
+         "wD\t120", "QB\tvbrs\t\t2", "QN\tVbQs\t40\t3", "QP\tVbrs\t\t2", "QR\tVBrS\t60\t2", "Q%\tvbrs\t\t1",
+         "QK\tVBRs\t\t0", "QC\tvbrs\t\t2", "QE\tVbrs\t\t2", "QA\tvbrs\t\t2", "QT\tVbrs\t\tF", "xtnh"},
+        {"#T\tTime functions", "xeE\tUTF-8", "xem\t#1", "K\tFile-1\tFile+1", "xtna", "xtg+", ""},
+        {"#T\tTime functions set", "xeE\tUTF-8", "xem\t#1", "VN\tA\tSales", "VD2\t3010", "VF\tA", "VM\tKP",
+         "VT\tY+", "VZ\tD2\tCU\tW40\tw2\tV+\tB-\tR+\tS-", "FN\tF1\tShare", "FF\tA*2", "FD\tI", "FG\tB",
+         "FZ\tD0\tCM\tw1\tV-\tB+\tR-\tS+", "K\t240101\tMonth", "PL\tM", "PW\t30", "L\tS", "Gx\t1", "SM\t1.5",
+         "SN\t-2", "SV\tER\tA", "WB", "ZE", "ZC\tnote", "ZB", "ZT", "ZN", "xtnh", "xtg-", ""},
+        {"#R\tFunctions", "xeE\tUTF-8", "xem\t#1", "PD\t2", "K\tHUAB-", "R\tS", "ZX", "xtna", "xtg+", ""},
+        {"#R\tFunctions set", "xeE\tUTF-8", "xem\t#1", "VN\tA\tAmount", "VD2\t1910", "VF\tA", "VM\tDS",
+         "VZ\tD2\tCU\tW40\tcS\tV+\tB-\tRB", "FN\tF1\tTwice", "FF\tA*2", "FS\tA", "FZ\tD2\tCM\tcD\tV-\tB+\tR+",
+         "PD\t2\t1", "K\tFZ3N-\tHAAGT", "PW\t30", "R\tD", "Gx\t2", "S\tAC\tA", "L\tO", "N\tB", "WB", "ZI", "ZV",
+         "ZX\t|1910|", "xtnh", "xtgh", ""},
+    };
+    for (const std::vector<std::string>& definition : definitions) {
+        SCOPED_TRACE(definition.front());
+        std::string path = folder.Write("written.vkx", SmallBaseWithTemplates(definition));
+        test::MessageLog log;
+        std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));
+        ASSERT_NE(base, nullptr);
+        EXPECT_TRUE(log.codes.empty()) << log.texts.front();
+        ASSERT_TRUE(SaveBaseToPath(*base, FilePath(folder.Path("saved.vkx")), nullptr));
+        std::string expected = "##Templates\r";
+        for (const std::string& line : definition)
+            expected += line + "\r";
+        EXPECT_EQ(TemplatesSection(folder.Read("saved.vkx")), expected);
+    }
+}
+
+// The benchmark's templates (bench/duckdb) open in a base of one amount column as add_templates.py
+// puts them in, without a word, and save to a text that opens and saves to itself.
+TEST_F(TemplateSectionsTest, TheBenchmarkTemplatesOpen)
+{
+    const std::string templates =
+        ScratchFolder::ReadFileBytes(std::string(VEK_SOURCE_DIR) + "/bench/duckdb/templates.txt");
+    ASSERT_FALSE(templates.empty());
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < templates.size();) {
+        size_t end = templates.find_first_of("\r\n", start);
+        end = end == std::string::npos ? templates.size() : end;
+        lines.push_back(templates.substr(start, end - start));
+        start = end + (templates.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    std::string path = folder.Write("bench.vkx", SmallBaseWithTemplates(lines));
+    test::MessageLog log;
+    std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));
+    ASSERT_NE(base, nullptr);
+    EXPECT_TRUE(log.codes.empty()) << log.texts.front();
+    EXPECT_EQ(base->Templates().Count(), 5);
+    ASSERT_TRUE(SaveBaseToPath(*base, FilePath(folder.Path("first.vkx")), nullptr));
+    base.reset();
+    std::unique_ptr<Base> again(OpenBaseFile(FilePath(folder.Path("first.vkx")), nullptr, 0));
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(SaveBaseToPath(*again, FilePath(folder.Path("second.vkx")), nullptr));
+    EXPECT_EQ(folder.Read("second.vkx"), folder.Read("first.vkx"));
 }
 
 // Bases without templates and with the defaults as new write neither section, so their files keep

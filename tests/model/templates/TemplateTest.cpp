@@ -267,26 +267,29 @@ TEST_F(TemplateTest, SharedKeysReadAndWriteBack)
         int64_t noted;        // the first line noted (the header is line 1), 0 for none
     } cases[] = {
         {"defaults", "", 5, "xeE\tUTF-8\rxem\t#1\r", 0},
-        {"field separator comma and quote never written at their defaults", "xef\t,\rxeq\t#1\rxef\t#9\r", 5,
-         "xeE\tUTF-8\rxem\t#1\r", 3},
+        {"field separator and quote at their defaults are not written", "xef\t#9\rxeq\t#1\r", 5,
+         "xeE\tUTF-8\rxem\t#1\r", 0},
         {"char codes", "xed\t##\rxem\t#B\rxef\t#F\rxeq\t#300\rxen\t#4464\r", 5,
          "xeE\tUTF-8\rxed\t##\rxem\t#B\rxef\t#F\rxeq\t#300\rxen\t#4464\r", 0},
-        {"a char code taken modulo 65536", "xen\t#70000\r", 5, "xeE\tUTF-8\rxem\t#1\rxen\t#4464\r", 2},
-        {"a char code that does not parse is 0", "xem\t#x1\r", 5, "xeE\tUTF-8\rxem\t#0\r", 2},
+        // A line not taken as written sets nothing (its setting keeps its default).
+        {"a char code beyond 65535 sets nothing", "xen\t#70000\r", 5, "xeE\tUTF-8\rxem\t#1\r", 2},
+        {"a char code that does not parse sets nothing", "xem\t#x1\r", 5, "xeE\tUTF-8\rxem\t#1\r", 2},
         // Regression: a thousands separator of 0 (the system's) was not written and read back as 1.
         {"thousands separator 0 comes back as 0", "xem\t#0\r", 5, "xeE\tUTF-8\rxem\t#0\r", 0},
         {"page flags and mode", "xpt\rxpp\ta\rxpm\r", 5, "xpt\rxpm\rxpp\ta\rxeE\tUTF-8\rxem\t#1\r", 0},
         {"xpw clears page flag t; an unknown mode leaves it", "xpw\rxpp\tq\r", 5, "xpt\rxeE\tUTF-8\rxem\t#1\r", 3},
-        {"encoding by another of its names", "xeE\t mac-roman \r", 5, "xeE\tMacRoman\rxem\t#1\r", 2},
+        {"encoding by another of its names", "xeE\t mac-roman \r", 5, "xeE\tMacRoman\rxem\t#1\r", 0},
+        {"a text that only begins as an encoding's name", "xeE\tMacRomanx\r", 5, "xeE\tUTF-8\rxem\t#1\r", 2},
         {"unknown encoding", "xeE\tKlingon\r", 5, "xeE\tUTF-8\rxem\t#1\r", 2},
         {"older file kind: xE- and the inverted export flag t", "xE-\r", 7,
          "xE\t37\rxeE\tUTF-8\rxet\rxem\t#1\r", 0},
         {"window and flags", "xo\rxc\rxz\rxw\rxP\t1\t-2\rxS\t300\t0\rxE\t5\rxT\t6\rxM\t70\r", 5,
          "xo\rxc\rxz\rxw\rxP\t1\t-2\rxS\t300\t0\rxE\t5\rxT\t6\rxM\t70\rxeE\tUTF-8\rxem\t#1\r", 0},
-        {"out-of-range values are left", "xP\t70000\t1\r", 5, "xP\t0\t1\rxeE\tUTF-8\rxem\t#1\r", 2},
+        {"out-of-range values are left", "xP\t70000\t1\r", 5, "xeE\tUTF-8\rxem\t#1\r", 2},
         {"a number in another form", "xM\t070\r", 5, "xeE\tUTF-8\rxem\t#1\r", 2},
-        {"a number the writer leaves out", "xo\rxE\t0\r", 5, "xo\rxeE\tUTF-8\rxem\t#1\r", 3},
-        {"a number missing", "xS\t300\r", 5, "xS\t300\t0\rxeE\tUTF-8\rxem\t#1\r", 2},
+        {"numbers at their defaults, which the writer leaves out", "xo\rxE\t0\rxP\t0\t0\rxeW\t0\r", 5,
+         "xo\rxeE\tUTF-8\rxem\t#1\r", 0},
+        {"a number missing", "xS\t300\r", 5, "xeE\tUTF-8\rxem\t#1\r", 2},
         {"export flags", "xek\rxet\rxes\rxee\rxer\rxeh\rxea\rxeu\rxe&\rxel\rxew\rxeW\t9\rxeH\t8\r", 5,
          "xeE\tUTF-8\rxew\rxeW\t9\rxeH\t8\rxet\rxes\rxee\rxer\rxeh\rxea\rxem\t#1\rxek\rxeu\rxe&\rxel\r", 0},
         {"subset references in their place and repeated, unknown x keys dropped",
@@ -294,14 +297,14 @@ TEST_F(TemplateTest, SharedKeysReadAndWriteBack)
          "xo\rsn\tone\rsf\tA\rsn\ttwo\rsf\tB\rxeE\tUTF-8\rxem\t#1\r", 7},
         {"an unknown key", "xq\rxo\r", 5, "xo\rxeE\tUTF-8\rxem\t#1\r", 2},
         {"a key with a letter too many", "xoo\r", 5, "xeE\tUTF-8\rxem\t#1\r", 2},
-        {"a key given twice", "xM\t70\rxo\rxM\t80\r", 5, "xo\rxM\t80\rxeE\tUTF-8\rxem\t#1\r", 4},
-        {"a field left over", "xo\tx9\rxM\t70\t80\r", 5, "xo\rxM\t70\rxeE\tUTF-8\rxem\t#1\r", 2},
+        {"a key given twice keeps the first", "xM\t70\rxo\rxM\t80\r", 5, "xo\rxM\t70\rxeE\tUTF-8\rxem\t#1\r", 4},
+        {"a field left over sets nothing", "xo\tx9\rxM\t70\t80\r", 5, "xeE\tUTF-8\rxem\t#1\r", 2},
         {"a flag key given twice in the older form is taken", "xo\rxo\r", 7, "xo\rxeE\tUTF-8\rxet\rxem\t#1\r", 0},
         {"kind lines after the shared keys, kept however often, empty lines skipped", "W\t1\r\rxo\rW\t1\r", 5,
          "xo\rxeE\tUTF-8\rxem\t#1\rW\t1\rW\t1\r", 0},
         {"notes with line breaks and tabs", "xN\tone\x03two\x04three\r", 5,
          "xeE\tUTF-8\rxem\t#1\rxN\tone\x03two\x04three\r", 0},
-        {"empty notes", "xN\t\r", 5, "xeE\tUTF-8\rxem\t#1\r", 2},
+        {"empty notes are none", "xN\t\r", 5, "xeE\tUTF-8\rxem\t#1\r", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -455,8 +458,19 @@ TEST_F(TemplateTest, CharCodesAndChartKeys)
         ASSERT_TRUE(reader.NextField());
         EXPECT_EQ(ReadCharCode(reader), c.readBack);
     }
-    // Only the form the writer writes for the code it gives is read without a word.
-    for (const char* field : {"#2", "#035", "\xC3\xA9", "ab", "#", ""}) {
+    // Each spelling of a code reads to it without a word ("#" and its number as numbers are written);
+    // a field that holds more than the code it gives, or none, is noted.
+    const std::pair<const char*, int32_t> spellings[] = {{"#2", 2}, {"#35", 35}, {"#160", 160}, {"#44", 44}, {"#65", 65}};
+    for (const auto& [field, code] : spellings) {
+        SCOPED_TRACE(field);
+        std::string line = std::string("k\t") + field;
+        TextReader reader(line.data(), int64_t(line.size()));
+        ASSERT_TRUE(reader.ReadLine());
+        ASSERT_TRUE(reader.NextField());
+        EXPECT_EQ(ReadCharCode(reader), code);
+        EXPECT_EQ(reader.FirstLineNotANumber(), 0);
+    }
+    for (const char* field : {"#035", "#2x", "#70000", "\xC3\xA9", "ab", "#", ""}) {
         SCOPED_TRACE(field);
         std::string line = std::string("k\t") + field;
         TextReader reader(line.data(), int64_t(line.size()));
@@ -470,8 +484,8 @@ TEST_F(TemplateTest, CharCodesAndChartKeys)
         bool noted;
     } chartLines[] = {
         {"Gx\tX", false}, {"Gy\t+", false}, {"Gx\tq", true}, {"Gx\tXa", true}, {"Gy\t", true},
-        // What the writer leaves out does not come back.
-        {"Gx\t-", true}, {"Gy\t-", true},
+        // The defaults, which the writer leaves out, read as stated.
+        {"Gx\t-", false}, {"Gy\t-", false},
     };
     ChartOptions chart;
     for (const ChartLine& c : chartLines) {
@@ -482,11 +496,12 @@ TEST_F(TemplateTest, CharCodesAndChartKeys)
         ASSERT_TRUE(reader.NextField());
         chart.ReadKeyLine(std::string_view(reader.Token(), size_t(reader.TokenLength())), reader);
         EXPECT_EQ(reader.FirstLineNotANumber() != 0, c.noted);
-        // The lines that were taken as written leave the chart they name.
+        // The lines that were taken as written leave the chart they name (a default none).
         if (!c.noted) {
             TextWriter one;
             chart.Write(one);
-            EXPECT_NE(Written(one).find(std::string(c.line) + "\r"), std::string::npos);
+            const std::string line(c.line);
+            EXPECT_EQ(Written(one).find(line + "\r") != std::string::npos, line.back() != '-') << Written(one);
         }
     }
     chart = ChartOptions();
