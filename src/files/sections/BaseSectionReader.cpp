@@ -219,6 +219,7 @@ int32_t WhyText(NotAsWritten why)
     case NotAsWritten::givenTwice: return text::kNotReadGivenTwice;
     case NotAsWritten::extraField: return text::kNotReadExtraField;
     case NotAsWritten::noRecord: return text::kNotReadNoRecord;
+    case NotAsWritten::header: return text::kNotReadHeader;
     }
     return text::kNotReadValue;
 }
@@ -275,7 +276,12 @@ void BaseSectionReader::TellLinesNotAsWritten(BaseFileSection section)
     if (IsErrorPending())
         return;
     // A data line refuses the file, named by the first such line; every other one is told before it.
-    const bool data = SectionIsData(section);
+    // So does the header of a named object's record, which nothing after it could be kept with.
+    const auto header = std::find_if(notes.begin(), notes.end(),
+                                     [](const NotAsWrittenNote& note) { return note.why == NotAsWritten::header; });
+    if (header != notes.end())
+        std::rotate(notes.begin(), header, header + 1);
+    const bool data = SectionIsData(section) || header != notes.end();
     for (size_t i = data ? 1 : 0; i < notes.size(); ++i) {
         if (linesTold >= kLinesToldMost) {
             linesUntold += int64_t(notes.size() - i);

@@ -64,6 +64,8 @@ enum class NotAsWritten : uint8_t {
     givenTwice,  // a key given before: one of the two lines would be lost
     extraField,  // a field beyond the key's own
     noRecord,    // a line that belongs to no record
+    header,      // the line that names a record (its kind, its name) cannot be read as written: what
+                 // follows it cannot be kept with the record, so a reader of files refuses the file
 };
 
 // A line noted as not taken as written: its number (from 1), why, and its text as read (cut to

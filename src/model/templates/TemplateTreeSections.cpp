@@ -83,7 +83,7 @@ bool NextDefinitionLine(TextReader& reader, bool haveLine, const TemplateReadCon
         if (kind != DefinitionLine::Other)
             return true;
         if (!context.IsBulletFile() && reader.LineLength() > 0)
-            reader.NoteFieldNotAsWritten();
+            reader.NoteFieldNotAsWritten(NotAsWritten::header);
     }
     return false;
 }
@@ -96,7 +96,7 @@ void HeaderPath(TextReader& reader, String& path)
     if (!reader.NextFieldRawToString(path))
         path.SetLength(0);
     if (reader.NextFieldRaw())
-        reader.NoteFieldNotAsWritten();
+        reader.NoteFieldNotAsWritten(NotAsWritten::header);
 }
 
 }  // namespace
@@ -141,7 +141,7 @@ void TemplateTree::ReadDefinitions(TextReader& reader, const std::function<void(
         std::string seen = (made->IsGroup() ? "G:" : "T:") + std::string(path.CStr(), size_t(path.Length()));
         std::transform(seen.begin(), seen.end(), seen.begin(), [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
         if (path.IsEmpty() || std::find(paths.begin(), paths.end(), seen) != paths.end())
-            reader.NoteFieldNotAsWritten();
+            reader.NoteFieldNotAsWritten(NotAsWritten::header);
         paths.push_back(std::move(seen));
         const int64_t headerLine = reader.LineCount();
         made->ReadDefinition(reader, context);
@@ -169,7 +169,7 @@ void TemplateTree::ReadDefinitions(TextReader& reader, const std::function<void(
             String placed;
             inserted->GetPathName(placed);
             if (placed.View() != path.View())
-                reader.NoteLineNotAsWritten(headerLine);
+                reader.NoteLineNotAsWritten(headerLine, NotAsWritten::header);
         }
         if (inserted != nullptr && onEach)
             onEach(*inserted);
@@ -216,7 +216,7 @@ void TemplateTree::ReadDefaultDefinitions(TextReader& reader)
         if (defaults == nullptr) {
             // A letter of no defaults template: its lines are passed over, which today's files tell.
             if (!context.IsBulletFile())
-                reader.NoteFieldNotAsWritten();
+                reader.NoteFieldNotAsWritten(NotAsWritten::header);
             continue;
         }
         if (!context.IsBulletFile()) {
@@ -225,7 +225,7 @@ void TemplateTree::ReadDefaultDefinitions(TextReader& reader)
             String path;
             HeaderPath(reader, path);
             if (!path.IsEmpty() || std::find(read.begin(), read.end(), defaults) != read.end())
-                reader.NoteFieldNotAsWritten();
+                reader.NoteFieldNotAsWritten(NotAsWritten::header);
             read.push_back(defaults);
             reader.RestartLine();
         }

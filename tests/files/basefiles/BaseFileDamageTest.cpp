@@ -352,9 +352,9 @@ std::vector<DamageCase> DamageCases()
                                                                   "#C\tSales\tx9", "", "##End"}),
          message::kBaseFileDamaged, 4},
         {"template key given twice", TextBase({"##VEK-Text\t121122", "", "##Templates", "#C\tSales", "xM\t120",
-                                               "xM\t80", "", "##End"}), message::kBaseFileDamaged, 6},
+                                               "xM\t80", "", "##End"}), message::kLineKeptNotRead, 6, Outcome::kept, "xM\t80"},
         {"template key with a field left over", TextBase({"##VEK-Text\t121122", "", "##Templates", "#C\tSales",
-                                                          "xo\tx9", "", "##End"}), message::kBaseFileDamaged, 5},
+                                                          "xo\tx9", "", "##End"}), message::kLineKeptNotRead, 5, Outcome::kept, "xo\tx9"},
         {"template line before the first definition", TextBase({"##VEK-Text\t121122", "", "##Templates", "xo",
                                                                 "#C\tSales", "", "##End"}),
          message::kBaseFileDamaged, 4},
@@ -421,10 +421,18 @@ TEST_F(BaseFileDamageTest, DamagedFilesAreRefusedByNumberFileAndLine)
             EXPECT_NE(opened->GetDimension(1).FindByCode(damage.loadedCode), nullptr);
         }
         // (A kept line is told again by the read the save check makes.)
-        if (damage.outcome == Outcome::kept)
+        // (A kept line is told again by the read the save check makes; a refused file tells its other
+        // lines that cannot be read before the one it is refused for.)
+        if (damage.outcome == Outcome::kept) {
             ASSERT_GE(messages.codes.size(), 2u);
-        else
+        } else {
+            ASSERT_GE(messages.codes.size(), 1u);
+            while (messages.codes.size() > 1 && messages.codes[0] == message::kLineNotRead) {
+                messages.codes.erase(messages.codes.begin());
+                messages.texts.erase(messages.texts.begin());
+            }
             ASSERT_EQ(messages.codes.size(), 1u);
+        }
         EXPECT_EQ(messages.codes[0], damage.message);
         EXPECT_NE(messages.texts[0].find("damaged file.vkx"), std::string::npos) << messages.texts[0];
         EXPECT_NE(messages.texts[0].find((damage.outcome == Outcome::kept ? "Line " : "line ") +

@@ -57,6 +57,20 @@ protected:
         ClearError();
     }
 
+    // A template line not read as written: told by its line (3870), the base open, and a save writes
+    // the line back as it stood.
+    void ExpectKeptAndTold(std::unique_ptr<Base>& base, const test::MessageLog& log, int64_t line,
+                           const std::string& text)
+    {
+        ASSERT_NE(base, nullptr);
+        ASSERT_EQ(log.codes, std::vector<int32_t>{message::kLineKeptNotRead});
+        EXPECT_NE(log.texts[0].find("Line " + std::to_string(line) + " "), std::string::npos) << log.texts[0];
+        ASSERT_TRUE(SaveBaseToPath(*base, FilePath(folder.Path("kept.vkx")), nullptr));
+        EXPECT_NE(folder.Read("kept.vkx").find("\r" + text + "\r"), std::string::npos);
+        base.reset();
+        ClearError();
+    }
+
     ScratchFolder folder;
     test::MessageLog messages;
 };
@@ -231,8 +245,8 @@ TEST_F(TemplateSectionsTest, UnknownTemplateKindsAreToldKeptAndSavedAsRead)
 
 // Regression: "xem" TAB "32" (meant as the code "#32") made the grouping "3", and the export wrote
 // -12 500.00 as "-123500400". A decimal or grouping separator that is a digit, a sign or "e" is
-// damage at its line; the separators the writer writes read back as they were.
-TEST_F(TemplateSectionsTest, ExportSeparatorsThatReadAsPartOfANumberAreRefused)
+// told at its line and kept as written; the separators the writer writes read back as they were.
+TEST_F(TemplateSectionsTest, ExportSeparatorsThatReadAsPartOfANumberAreToldAndKept)
 {
     for (const char* key : {"xed", "xem"}) {
         for (const char* field : {"32", "3", "#51", "-", "+", "e", "E"}) {
@@ -242,10 +256,7 @@ TEST_F(TemplateSectionsTest, ExportSeparatorsThatReadAsPartOfANumberAreRefused)
                                                                        "", "##End"}));
             test::MessageLog log;
             std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));
-            EXPECT_EQ(base, nullptr);
-            ASSERT_EQ(log.codes, std::vector<int32_t>{message::kBaseFileDamaged});
-            EXPECT_NE(log.texts[0].find("line 5"), std::string::npos) << log.texts[0];
-            ClearError();
+            ExpectKeptAndTold(base, log, 5, std::string(key) + "\t" + field);
         }
         for (const char* field : {",", ".", "#32", "#B", "'"}) {
             SCOPED_TRACE(testing::Message() << key << " " << field);
@@ -265,7 +276,7 @@ TEST_F(TemplateSectionsTest, ExportSeparatorsThatReadAsPartOfANumberAreRefused)
 // "VF A", "VM QQ", "VZ XX", "FZ QQ" and the cards columns "QQ,V9" were passed over or read in
 // part, "FS Q" and the other letters of the formula and component-functions lines kept what they had
 // in silence): each is damage at its line, and the keys the writer writes read without a word.
-TEST_F(TemplateSectionsTest, TemplateKeysThatAreNotAsWrittenAreRefused)
+TEST_F(TemplateSectionsTest, TemplateKeysThatAreNotAsWrittenAreToldAndKept)
 {
     struct Case {
         std::vector<std::string> lines;  // after "##Templates"
@@ -343,19 +354,15 @@ TEST_F(TemplateSectionsTest, TemplateKeysThatAreNotAsWrittenAreRefused)
             EXPECT_TRUE(log.codes.empty()) << log.texts.front();
             continue;
         }
-        EXPECT_EQ(base, nullptr);
-        ASSERT_EQ(log.codes, std::vector<int32_t>{message::kBaseFileDamaged});
-        EXPECT_NE(log.texts[0].find("line " + std::to_string(c.line)), std::string::npos) << log.texts[0];
-        ClearError();
+        ExpectKeptAndTold(base, log, c.line, lines[size_t(c.line - 1)]);
     }
 }
 
 // Regression (found by FuzzBaseFile): a lines template's rate keys "+" and "-" took a text that is no
 // number as NaN, which the first save wrote as a bare "-" line and the second dropped. A rate that is
-// no number as written is damage at its line (as every number field of a base file), and so is an
-// empty one; 0 states no interest, the default, which no save writes; a finite one saves as it was
+// no number as written is told at its line and kept as written, and so is an empty one; 0 states no interest, the default, which no save writes; a finite one saves as it was
 // read, and every save is stable.
-TEST_F(TemplateSectionsTest, LinesRatesThatAreNoNumbersAreRefused)
+TEST_F(TemplateSectionsTest, LinesRatesThatAreNoNumbersAreToldAndKept)
 {
     struct Case {
         const char* line;
@@ -373,10 +380,7 @@ TEST_F(TemplateSectionsTest, LinesRatesThatAreNoNumbersAreRefused)
         test::MessageLog messages;
         std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));
         if (c.refused) {
-            EXPECT_EQ(base, nullptr);
-            ASSERT_EQ(messages.codes, std::vector<int32_t>{message::kBaseFileDamaged});
-            EXPECT_NE(messages.texts[0].find("line 5"), std::string::npos) << messages.texts[0];
-            ClearError();
+            ExpectKeptAndTold(base, messages, 5, c.line);
             continue;
         }
         ASSERT_NE(base, nullptr);
