@@ -413,6 +413,12 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          return written ? std::vector<std::string>{*written} : std::vector<std::string>{};
      },
      true},
+    {"an empty subset formula stated is the formula the writer leaves out",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         const bool empty = line.section == "Subset" && (line.text == "F" || line.text.rfind("F\t", 0) == 0) &&
+                            line.text.find_first_not_of(" \t", 1) == std::string::npos;
+         return empty ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
+     }},
     {"a template line that states only defaults is the line the writer leaves out",
      [](const BaseTextLine& line) -> std::vector<std::string> {
          return StatesOnlyDefaults(line) ? std::vector<std::string>{std::string()} : std::vector<std::string>{};

@@ -312,7 +312,10 @@ std::vector<bool> Template::ReadKeyLines(TextReader& fileReader, const Definitio
             continue;
         // The file's reader tells the line; the template keeps it as it stood.
         const size_t at = size_t(first - 1);
-        fileReader.NoteLineNotAsWritten(lines.numbers[at], WhyNoted(keyLines, first, last), lines.Line(at));
+        // A line of no key may be a header that lost its kind ("\tName"): the lines after it, read
+        // into this template, were meant for another, so the file is refused at it.
+        fileReader.NoteLineNotAsWritten(lines.numbers[at], key.empty() ? NotAsWritten::header : WhyNoted(keyLines, first, last),
+                                        lines.Line(at));
         for (int64_t line = first; line <= last; ++line) {
             noted[size_t(line - 1)] = true;
             kept.Keep(lines.Line(size_t(line - 1)));
