@@ -901,15 +901,16 @@ void BaseSectionReader::ReadBaseOptions()
             stated.cardDigits = digits;
             stated.cardDigitsLine = reader.LineCount();
         } else if (key == "CD") {
-            // One letter a column; "T" and "M" a base keeps as "0", so they are not taken either.
+            // One letter a column; "T" and "M" (codes 8 and 9) are the "0" a base keeps of them, which the
+            // next save writes.
             int32_t i = 0;
             for (; i < kValueFieldCount && reader.NextFieldRaw(); ++i) {
                 const int32_t format = ReadCodeLetter(TokenView(reader), kDecimalsLetters);
-                if (format < 0 || format > 7) {
+                if (format < 0) {
                     ReportDamage(message::kBaseFileDamaged);
                     return;
                 }
-                base.SetValueFormat(i, format);
+                base.SetValueFormat(i, format > 7 ? 0 : format);
             }
             stated.formats = i;
             stated.formatsLine = reader.LineCount();

@@ -293,8 +293,6 @@ std::vector<DamageCase> DamageCases()
         {"card number width the cards raise", TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "CN\t2", "",
                                                         "##Cards", "C240101-100", "G", "L5", "", "##End"}),
          message::kBaseFileDamaged, 4},
-        {"decimals letter T", TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "CD\tT", "", "##End"}),
-         message::kBaseFileDamaged, 4},
         {"decimals field empty", TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "CD\t\t2", "LN\t2", "",
                                            "##End"}), message::kBaseFileDamaged, 4},
         {"decimals for fewer columns", TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "CD\t2", "LN\t2", "",

@@ -175,5 +175,23 @@ TEST_F(BaseFileSpellingsTest, EachSpellingOpensToTheWritersValueAndSavesInItsFor
     }
 }
 
+// A column's decimals "T" and "M" are the 0 a base keeps of them: the base opens with no word, as
+// with "0", and saves "0". (Regression: they refused the base.)
+TEST_F(BaseFileSpellingsTest, DecimalsLettersTAndMAreZero)
+{
+    auto base = [](const char* decimals) {
+        return test::SavedTextBase({"##BaseOptions", "CN\t3", decimals, "LN\t2", "", "##End"});
+    };
+    std::string written;
+    const std::string value = OpenAndSave(base("CD\t2\t0"), written);
+    for (const char* spelled : {"CD\t2\tT", "CD\t2\tM"}) {
+        SCOPED_TRACE(spelled);
+        std::string saved;
+        EXPECT_EQ(OpenAndSave(base(spelled), saved), value);
+        EXPECT_EQ(saved, written);
+        EXPECT_NE(saved.find("CD\t2\t0\r"), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace vek
