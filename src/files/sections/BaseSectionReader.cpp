@@ -284,7 +284,17 @@ void BaseSectionReader::TellLinesNotAsWritten(BaseFileSection section)
     const bool data = SectionIsData(section) || header != notes.end();
     for (size_t i = data ? 1 : 0; i < notes.size(); ++i) {
         if (linesTold >= kLinesToldMost) {
-            linesUntold += int64_t(notes.size() - i);
+            // The rest go into one list at the end of the read, by line and key: a desktop shows each
+            // message as an alert of its own.
+            for (; i < notes.size(); ++i) {
+                ++linesUntold;
+                if (untoldList.size() < kUntoldListBytes) {
+                    ++untoldListed;
+                    const std::string_view key = std::string_view(notes[i].text).substr(0, notes[i].text.find('\t'));
+                    untoldList += (untoldList.empty() ? "" : ", ") + std::to_string(notes[i].line) + " (" +
+                                  std::string(key.substr(0, size_t(Utf8SafeCut(key.data(), int32_t(key.size()), 16)))) + ")";
+                }
+            }
             break;
         }
         ++linesTold;
@@ -314,8 +324,13 @@ void BaseSectionReader::TellUntoldLines()
     message.AddText(number.CStr());
     number.AssignInt64(linesTold);
     message.AddText(number.CStr());
+    if (untoldListed < linesUntold)
+        untoldList += ", …";
+    message.AddText(untoldList.c_str());
     ReportMessage(message);
     linesUntold = 0;
+    untoldListed = 0;
+    untoldList.clear();
 }
 
 void BaseSectionReader::ReportRefusedAmount(std::string_view text, int64_t line)

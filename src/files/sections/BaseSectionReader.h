@@ -147,9 +147,14 @@ private:
     void TellLinesNotAsWritten(BaseFileSection section);
     // At the end of the read: the count of such lines beyond the ones told one by one.
     void TellUntoldLines();
-    static constexpr int64_t kLinesToldMost = 50;
+    // Each of the first lines is a message of its own; the others are listed in one, by line and
+    // key, as far as the list's bound, and counted.
+    static constexpr int64_t kLinesToldMost = 5;
+    static constexpr size_t kUntoldListBytes = 2000;
     int64_t linesTold = 0;
     int64_t linesUntold = 0;
+    std::string untoldList;
+    int64_t untoldListed = 0;
     // An amount field that is no number a base holds (ReadFileAmount) refuses the file, naming it,
     // the line and the text.
     void ReportRefusedAmount(std::string_view text, int64_t line);

@@ -523,6 +523,7 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
         const std::string keyText(key);
         const int64_t notedBefore = KeptLines::NotedBefore(reader);
         bool asWritten = true;
+        bool unknownKey = false;
         if (keyText == "N") {
             asWritten = firstTime(nullptr, keyText);
             if (!reader.NextLongTextField(notes.Field()) && IsErrorPending())
@@ -583,12 +584,17 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
             asWritten = asWritten && first && second && (viewFirst != 0 || viewSecond != 0);
         } else {
             asWritten = false;
+            unknownKey = true;
         }
         // A field after the key's own would be lost. A U+FFFD stands for bytes that were no UTF-8 (the
         // reader replaces them), which the save would not write back.
         const std::string_view line(reader.LineStart(), size_t(reader.LineLength()));
-        if (!asWritten || reader.NextFieldRaw() || line.find("\xEF\xBF\xBD") != std::string_view::npos)
+        if (unknownKey)
+            reader.NoteFieldNotAsWritten(NotAsWritten::unknownKey);
+        else if (!asWritten || line.find("\xEF\xBF\xBD") != std::string_view::npos)
             reader.NoteFieldNotAsWritten();
+        else if (reader.NextFieldRaw())
+            reader.NoteFieldNotAsWritten(NotAsWritten::extraField);
         // A formula line kept as written is not also written from what it compiled to.
         if (keptLines.KeepIfNoted(reader, notedBefore) && keyText == "F") {
             String none;

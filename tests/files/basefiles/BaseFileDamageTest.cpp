@@ -441,6 +441,34 @@ TEST_F(BaseFileDamageTest, DamagedFilesAreRefusedByNumberFileAndLine)
     }
 }
 
+// Regression: one open told one line not read as written, never its key or why, so that finding
+// every such line of a setup took an open each. The first lines are told one by one, the rest listed
+// in one message by line and key, with their count; each is kept, and the base opens.
+TEST_F(BaseFileDamageTest, EveryLineNotReadIsToldByLineAndKeyWithinABound)
+{
+    std::string text = TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA"});
+    for (int32_t i = 1; i <= 8; ++i)
+        text += "q" + std::to_string(i) + "\r";
+    text += "##End\r";
+    test::MessageLog messages;
+    std::unique_ptr<Base> opened(OpenBaseFile(FilePath(folder.Write("many.vkx", text)), nullptr, 0));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(messages.codes.size(), 6u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(messages.codes[i], message::kLineKeptNotRead);
+        EXPECT_NE(messages.texts[i].find("Line " + std::to_string(i + 5) + " "), std::string::npos) << messages.texts[i];
+        EXPECT_NE(messages.texts[i].find("its key is not known here (“q" + std::to_string(i + 1) + "”)"),
+                  std::string::npos)
+            << messages.texts[i];
+    }
+    EXPECT_EQ(messages.codes[5], message::kLinesNotReadMore);
+    EXPECT_NE(messages.texts[5].find("3 more lines"), std::string::npos) << messages.texts[5];
+    EXPECT_NE(messages.texts[5].find("lines 10 (q6), 11 (q7), 12 (q8)."), std::string::npos) << messages.texts[5];
+    std::string saved;
+    ASSERT_TRUE(test::ReadAndWriteText(text, saved));
+    EXPECT_NE(saved.find("VN\tA\rq1\rq2\rq3\rq4\rq5\rq6\rq7\rq8\r"), std::string::npos) << saved;
+}
+
 // Imported into an open base, a damaged file takes back everything it had added.
 TEST_F(BaseFileDamageTest, DamagedImportLeavesTheOpenBaseAsItWas)
 {
