@@ -446,7 +446,17 @@ public:
     bool Names(int64_t line) const
     {
         const std::string number = std::to_string(line);
-        return std::find(texts.begin(), texts.end(), number) != texts.end();
+        // A text of the line's number alone, or the line in a list of lines by number and key
+        // ("10 (q6), 11 (q7)") that tells the lines beyond the first few.
+        return std::any_of(texts.begin(), texts.end(), [&number](const std::string& text) {
+            if (text == number)
+                return true;
+            for (size_t at = text.find(number + " ("); at != std::string::npos; at = text.find(number + " (", at + 1)) {
+                if (at == 0 || (at >= 2 && text.compare(at - 2, 2, ", ") == 0))
+                    return true;
+            }
+            return false;
+        });
     }
 
     std::vector<int32_t> codes;
