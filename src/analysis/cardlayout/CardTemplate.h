@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "model/templates/AnalysisTemplate.h"
-#include "model/templates/KeptKeyLines.h"
+#include "foundation/streams/KeptLines.h"
 
 namespace vek {
 
@@ -65,7 +65,7 @@ private:
     bool SharedKeysAtDefaults() const;
 
     CardLayout layout;
-    KeptKeyLines otherLines;
+    vek::KeptLines otherLines;
     bool sharedKeysRead = false;
 };
 

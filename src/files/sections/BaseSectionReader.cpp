@@ -282,21 +282,8 @@ void BaseSectionReader::TellLinesNotAsWritten(BaseFileSection section)
     if (header != notes.end())
         std::rotate(notes.begin(), header, header + 1);
     const bool data = SectionIsData(section) || header != notes.end();
-    for (size_t i = data ? 1 : 0; i < notes.size(); ++i) {
-        if (linesTold >= kLinesToldMost) {
-            // The rest go into one list at the end of the read, by line and key: a desktop shows each
-            // message as an alert of its own.
-            for (; i < notes.size(); ++i) {
-                ++linesUntold;
-                if (untoldList.size() < kUntoldListBytes) {
-                    ++untoldListed;
-                    const std::string_view key = std::string_view(notes[i].text).substr(0, notes[i].text.find('\t'));
-                    untoldList += (untoldList.empty() ? "" : ", ") + std::to_string(notes[i].line) + " (" +
-                                  std::string(key.substr(0, size_t(Utf8SafeCut(key.data(), int32_t(key.size()), 16)))) + ")";
-                }
-            }
-            break;
-        }
+    size_t i = data ? 1 : 0;
+    for (; i < notes.size() && linesTold < kLinesToldMost; ++i) {
         ++linesTold;
         Message message;
         message.code = data ? message::kLineNotRead : message::kLineKeptNotRead;
@@ -306,6 +293,17 @@ void BaseSectionReader::TellLinesNotAsWritten(BaseFileSection section)
         message.AddText(number.CStr());
         AddLineAndWhy(message, notes[i].text, WhyText(notes[i].why));
         ReportMessage(message);
+    }
+    // The rest go into one list told at the end of the read, by line and key: a desktop shows each
+    // message as an alert of its own.
+    for (; i < notes.size(); ++i) {
+        ++linesUntold;
+        if (untoldList.size() >= kUntoldListBytes)
+            continue;
+        ++untoldListed;
+        const std::string_view key = std::string_view(notes[i].text).substr(0, notes[i].text.find('\t'));
+        untoldList += (untoldList.empty() ? "" : ", ") + std::to_string(notes[i].line) + " (" +
+                      std::string(key.substr(0, size_t(Utf8SafeCut(key.data(), int32_t(key.size()), 16)))) + ")";
     }
     linesUntold += noted - int64_t(notes.size());
     if (data)

@@ -28,6 +28,7 @@
 #include "files/format/BaseFileFormat.h"
 #include "files/sections/BaseSectionWriter.h"
 #include "files/setups/SetupFields.h"
+#include "foundation/streams/KeptLines.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "model/base/Base.h"
@@ -191,7 +192,7 @@ void DimImportSetup::Write(TextWriter& writer) const
                                    std::pair{&settings.hostField, "LH"}})
         definition->Write(writer, key, FieldDefinition::WhenEmpty::keyAlone);
     settings.structureField.Write(writer, "LP");
-    WriteKeptSetupLines(writer, settings.keptLines);
+    KeptLines::WriteKeptLines(writer, settings.keptLines);
     writer.EndRow();
 }
 

@@ -12,6 +12,7 @@
 #include "files/sections/BaseSectionWriter.h"
 #include "files/setups/SetupFields.h"
 #include "files/textimport/TextImportReader.h"
+#include "foundation/streams/KeptLines.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -172,7 +173,7 @@ void WriteLineFields(TextWriter& writer, const LineFields& record, const Base* b
             WriteKeyLetter(writer, key, kLookupLetters, int32_t(record.lookup[size_t(d)]));
         }
     }
-    WriteKeptSetupLines(writer, record.keptLines);
+    KeptLines::WriteKeptLines(writer, record.keptLines);
 }
 
 // Whether an amount definition's constant (the amount of a record whose field is empty) is one a base
@@ -358,7 +359,7 @@ void WriteImportSetupLines(TextWriter& writer, const ImportSetupSettings& settin
         first = false;
         WriteLineFields(writer, record, base);
     }
-    WriteKeptSetupLines(writer, settings.keptLines);
+    KeptLines::WriteKeptLines(writer, settings.keptLines);
 }
 
 void ReadImportSetupLines(TextReader& reader, ImportSetupSettings& settings, const SetupReadContext& context)

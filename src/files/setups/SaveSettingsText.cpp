@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "files/setups/SaveSettings.h"
+#include "foundation/streams/KeptLines.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "model/named/NamedObjects.h"
@@ -467,8 +468,7 @@ void SaveSettings::WriteKeyLines(TextWriter& writer, const Base* base) const
         writer.WriteKeyTextLine(key.c_str(), value.c_str());
     }
 
-    for (const std::string& line : keptLines)
-        writer.WriteBytesLine(line.data(), int32_t(line.size()));
+    vek::KeptLines::WriteKeptLines(writer, keptLines);
 }
 
 }  // namespace vek

@@ -159,13 +159,6 @@ void WriteImportReaderTranslation(TextWriter& writer, const ImportReaderSettings
     WriteSetupKeyText(writer, "CS", settings.skipChars);
 }
 
-void WriteKeptSetupLines(TextWriter& writer, const std::vector<std::string>& lines)
-{
-    // As they stood: EndRow would drop empty fields at their end.
-    for (const std::string& line : lines)
-        writer.WriteBytesLine(line.data(), int32_t(line.size()));
-}
-
 void AddSetupNotRunTexts(Message& message, std::string_view name, std::string_view firstKeptLine)
 {
     constexpr int32_t kShownBytes = 64;  // of a line that may be of any length

@@ -120,8 +120,6 @@ inline constexpr ImportReaderKeyForm kDimImportSetupKeyForm{255};
 // between them.
 void WriteImportReaderHead(TextWriter& writer, const ImportReaderSettings& settings, const ImportReaderKeyForm& form);
 void WriteImportReaderTranslation(TextWriter& writer, const ImportReaderSettings& settings);
-// Lines kept as they were read, each with its line end.
-void WriteKeptSetupLines(TextWriter& writer, const std::vector<std::string>& lines);
 
 // What the loop over a setup section's lines calls: readKey for each keyed line (it sets what the
 // line says and tells what it made of it); remember before each line and restore after one that is

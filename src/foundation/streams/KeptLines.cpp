@@ -5,11 +5,6 @@
 
 namespace vek {
 
-int64_t KeptLines::NotedBefore(const TextReader& reader)
-{
-    return reader.NotAsWrittenCount();
-}
-
 bool KeptLines::KeepIfNoted(const TextReader& reader, int64_t notedBefore)
 {
     if (reader.NotAsWrittenCount() == notedBefore || reader.LineStart() == nullptr)
@@ -18,12 +13,18 @@ bool KeptLines::KeepIfNoted(const TextReader& reader, int64_t notedBefore)
     return true;
 }
 
-void KeptLines::Write(TextWriter& writer) const
+void KeptLines::Keep(TextReader& reader)
 {
-    for (const std::string& line : lines) {
-        writer.PutTextBytes(line.data(), int32_t(line.size()));
-        writer.EndRow();
+    lines.emplace_back(reader.LineStart(), size_t(reader.LineLength()));
+    while (reader.NextFieldRaw()) {
     }
+}
+
+void KeptLines::WriteKeptLines(TextWriter& writer, const std::vector<std::string>& lines)
+{
+    // Byte for byte: EndRow would drop an empty field at a line's end.
+    for (const std::string& line : lines)
+        writer.WriteBytesLine(line.data(), int32_t(line.size()));
 }
 
 }  // namespace vek

@@ -1,8 +1,9 @@
-// KeptLines: the lines of a named object that its reader could not take as written.
+// KeptLines: lines of a definition kept as they stood, to be written back the same way.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vek {
@@ -10,24 +11,30 @@ namespace vek {
 class TextReader;
 class TextWriter;
 
-// A template, subset, setup, macro or time scale keeps each line of its section that its reader
-// noted as not taken as written (TextReader::NoteFieldNotAsWritten), exactly as read, and writes it
-// back unchanged after its own lines: the user's line is never lost, and the next save shows it
-// again for mending. Meanwhile what the line would set keeps its default; an object whose kept line
-// narrows what it admits admits nothing (each object decides which of its lines do).
+// Lines of a named object's section kept byte for byte in the order read and written back the same
+// way after the object's own lines, so that no base loses them: lines its reader noted as not taken
+// as written (TextReader::NoteFieldNotAsWritten), and lines of code not built yet (a template kind's
+// own keys). Meanwhile what a noted line would set keeps its default; an object whose kept line
+// narrows what it admits admits nothing (each object decides which of its lines do). Standard
+// containers: std::bad_alloc rises to the operation.
 class KeptLines {
 public:
-    // Before a line is read: what the reader has noted so far.
-    static int64_t NotedBefore(const TextReader& reader);
-    // After the line: keeps the reader's current line when it was noted since `notedBefore`. True
-    // when it was kept.
+    // After a line: keeps the reader's current line when it was noted since the reader's
+    // NotAsWrittenCount was `notedBefore`. True when it was kept.
     bool KeepIfNoted(const TextReader& reader, int64_t notedBefore);
-    void Keep(std::string line) { lines.push_back(std::move(line)); }
+    // The reader's current line as it stands; the line is taken whole (its field cursor goes to the
+    // line's end).
+    void Keep(TextReader& reader);
+    // A line as it stood.
+    void Keep(std::string_view line) { lines.emplace_back(line); }
     void Clear() { lines.clear(); }
     bool IsEmpty() const { return lines.empty(); }
     const std::vector<std::string>& Lines() const { return lines; }
-    // Each line as it was read, ended as the writer ends its rows.
-    void Write(TextWriter& writer) const;
+    // Each line as it stood (empty fields at its end too), ended by the writer's line end.
+    void Write(TextWriter& writer) const { WriteKeptLines(writer, lines); }
+
+    // The same for lines a reader keeps in a list of its own.
+    static void WriteKeptLines(TextWriter& writer, const std::vector<std::string>& lines);
 
 private:
     std::vector<std::string> lines;

@@ -349,6 +349,7 @@ private:
     int64_t lineCount = 0;
     std::vector<NotAsWrittenNote> notes;  // the first kNotesKept lines noted
     int64_t notedLines = 0;
+    int64_t mostNotedLine = 0;  // the highest line noted since the notes were last taken
 
     const char* token = nullptr;
     int32_t tokenLength = 0;

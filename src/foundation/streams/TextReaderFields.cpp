@@ -222,10 +222,12 @@ void TextReader::NoteLine(int64_t line, NotAsWritten why, std::string_view text)
 {
     if (line <= 0)
         line = 1;
-    for (auto it = notes.rbegin(); it != notes.rend(); ++it) {
-        if (it->line == line)
-            return;
-    }
+    // Lines are mostly noted in order: only one at or before the last noted is looked for, so that
+    // a file of many such lines costs no search for each.
+    if (line <= mostNotedLine &&
+        std::any_of(notes.rbegin(), notes.rend(), [line](const NotAsWrittenNote& note) { return note.line == line; }))
+        return;
+    mostNotedLine = std::max(mostNotedLine, line);
     ++notedLines;
     if (notes.size() >= kNotesKept)
         return;
@@ -254,6 +256,7 @@ std::vector<NotAsWrittenNote> TextReader::TakeNotesNotAsWritten()
     std::vector<NotAsWrittenNote> taken;
     taken.swap(notes);
     notedLines = 0;
+    mostNotedLine = 0;
     return taken;
 }
 

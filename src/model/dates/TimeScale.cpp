@@ -336,7 +336,7 @@ void TimeScale::Read(TextReader& reader)
             break;
         }
         // Such a line is kept as written (and no period made of it), to be saved back for mending.
-        const int64_t notedBefore = KeptLines::NotedBefore(reader);
+        const int64_t notedBefore = reader.NotAsWrittenCount();
         if (reader.TokenLength() == 0) {
             // An empty line between sections; a period without its start is none.
             if (reader.NextFieldRaw())

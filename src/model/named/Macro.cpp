@@ -115,7 +115,7 @@ void Macro::Read(TextReader& reader)
     uint32_t seen = 0;
     keptLines.Clear();
     while (!IsErrorPending() && reader.ReadLine()) {
-        const int64_t notedBefore = KeptLines::NotedBefore(reader);
+        const int64_t notedBefore = reader.NotAsWrittenCount();
         ReadLine(reader, seen);
         // Such a line is kept as written, to be saved back for mending.
         keptLines.KeepIfNoted(reader, notedBefore);

@@ -521,7 +521,7 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
             break;
         }
         const std::string keyText(key);
-        const int64_t notedBefore = KeptLines::NotedBefore(reader);
+        const int64_t notedBefore = reader.NotAsWrittenCount();
         bool asWritten = true;
         bool unknownKey = false;
         if (keyText == "N") {

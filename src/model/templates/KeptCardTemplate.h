@@ -1,7 +1,7 @@
 // KeptCardTemplate: the card window's layout template with its key lines kept as read.
 #pragma once
 
-#include "model/templates/KeptKeyLines.h"
+#include "foundation/streams/KeptLines.h"
 #include "model/templates/Template.h"
 
 namespace vek {
@@ -21,10 +21,10 @@ public:
     void WriteDefinition(TextWriter& writer) const override;
     std::unique_ptr<Template> MakeEmpty() const override;
 
-    const KeptKeyLines& KindKeyLines() const { return kindLines; }
+    const vek::KeptLines& KindKeyLines() const { return kindLines; }
 
 private:
-    KeptKeyLines kindLines;
+    vek::KeptLines kindLines;
 };
 
 }  // namespace vek

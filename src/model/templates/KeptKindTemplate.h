@@ -2,7 +2,7 @@
 #pragma once
 
 #include "model/templates/AnalysisTemplate.h"
-#include "model/templates/KeptKeyLines.h"
+#include "foundation/streams/KeptLines.h"
 
 namespace vek {
 
@@ -23,10 +23,10 @@ public:
     std::unique_ptr<Template> MakeEmpty() const override;
 
     // The kind's own key lines as read (the kind's real keys take this member's place).
-    const KeptKeyLines& KindKeyLines() const { return kindLines; }
+    const vek::KeptLines& KindKeyLines() const { return kindLines; }
 
 private:
-    KeptKeyLines kindLines;
+    vek::KeptLines kindLines;
 };
 
 }  // namespace vek

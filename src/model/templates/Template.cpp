@@ -264,7 +264,7 @@ void Template::ReadDefinition(TextReader& reader, const TemplateReadContext& con
 }
 
 std::vector<bool> Template::ReadKeyLines(TextReader& fileReader, const DefinitionLines& lines,
-                                         const TemplateReadContext& context, KeptKeyLines& kept,
+                                         const TemplateReadContext& context, vek::KeptLines& kept,
                                          bool& narrowingKept)
 {
     // Each key line, its field cursor at its start. A key that no reader of the kind knows, a key

@@ -9,7 +9,7 @@
 
 #include "foundation/strings/HeapText.h"
 #include "foundation/strings/OwnedText.h"
-#include "model/templates/KeptKeyLines.h"
+#include "foundation/streams/KeptLines.h"
 #include "model/templates/KindTable.h"
 
 namespace vek {
@@ -134,7 +134,7 @@ public:
     // (NarrowsAdmission), the template admits nothing (AdmitNothing) until it is read again.
     void ReadDefinition(TextReader& reader, const TemplateReadContext& context);
     // The lines of the last definition read that were not taken as written, as they stood.
-    const KeptKeyLines& KeptLines() const { return keptLines; }
+    const vek::KeptLines& KeptLines() const { return keptLines; }
     // The definition as stored: WriteDefinition, then the kept lines unchanged. Every road that
     // stores a definition (a base's sections, a duplicate, a window's comparison) writes through it.
     void WriteStoredDefinition(TextWriter& writer) const;
@@ -204,7 +204,7 @@ private:
     // not taken as written and keeps them (`narrowingKept` set when one of them NarrowsAdmission);
     // which of the lines those are.
     std::vector<bool> ReadKeyLines(TextReader& fileReader, const DefinitionLines& lines,
-                                   const TemplateReadContext& context, KeptKeyLines& kept, bool& narrowingKept);
+                                   const TemplateReadContext& context, vek::KeptLines& kept, bool& narrowingKept);
 
     TemplateKind kind;
     Base& base;
@@ -213,7 +213,7 @@ private:
     std::unique_ptr<Template> nextSibling;
     Template* previousSibling = nullptr;
     OwnedText name;
-    KeptKeyLines keptLines;
+    vek::KeptLines keptLines;
     TemplateMenuItem* menuItem = nullptr;
     bool menuMark = false;
     bool keepMark = false;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/templates/KeptKeyLines.h"
+#include "foundation/streams/KeptLines.h"
 #include "model/templates/Template.h"
 
 namespace vek {
@@ -64,7 +64,7 @@ public:
     // removed.
     void RemoveAll();
     // The definitions read of which no template could be made, line for line (header and key lines).
-    const KeptKeyLines& UnknownDefinitions() const { return unknownDefinitions; }
+    const KeptLines& UnknownDefinitions() const { return unknownDefinitions; }
     // Every node whose path name matches the pattern (text matcher); the number removed. An empty or
     // refused pattern removes nothing.
     int32_t RemoveMatching(const char* pattern);
@@ -133,7 +133,7 @@ private:
     // The defaults templates of kinds 10, 1, 2, 3, 4, 5 (in that order).
     std::array<std::unique_ptr<Template>, 6> defaultTemplates;
     TemplateReadContext reading;
-    KeptKeyLines unknownDefinitions;
+    KeptLines unknownDefinitions;
 
     // Keeps the definition at the reader's header line (its lines up to the next line that starts
     // with "#"); the bullet forms pass it over. False at the end of input.
