@@ -306,8 +306,11 @@ void BaseSectionReader::TellLinesNotAsWritten(BaseFileSection section)
                       std::string(key.substr(0, size_t(Utf8SafeCut(key.data(), int32_t(key.size()), 16)))) + ")";
     }
     linesUntold += noted - int64_t(notes.size());
-    if (data)
+    // A refused file's read ends here: its list is told now, before the refusal.
+    if (data) {
+        TellUntoldLines();
         ReportDamage(message::kBaseFileDamaged, notes.front().line, notes.front().text, WhyText(notes.front().why));
+    }
 }
 
 void BaseSectionReader::TellUntoldLines()
@@ -1105,7 +1108,7 @@ void BaseSectionReader::ReadDimensionLines(int32_t d)
                 continue;
             std::pair<int32_t, std::string> seen(d, std::string(field, size_t(n)));
             if (std::find(dimensionOptionsSeen.begin(), dimensionOptionsSeen.end(), seen) != dimensionOptionsSeen.end()) {
-                reader.NoteFieldNotAsWritten();
+                reader.NoteFieldNotAsWritten(NotAsWritten::givenTwice);
                 continue;
             }
             dimensionOptionsSeen.push_back(std::move(seen));

@@ -469,6 +469,24 @@ TEST_F(BaseFileDamageTest, EveryLineNotReadIsToldByLineAndKeyWithinABound)
     EXPECT_NE(saved.find("VN\tA\rq1\rq2\rq3\rq4\rq5\rq6\rq7\rq8\r"), std::string::npos) << saved;
 }
 
+// A data section's lines refuse the file at the first; the others are told before it, the list too.
+TEST_F(BaseFileDamageTest, ARefusedFileTellsItsOtherLinesFirst)
+{
+    std::string text = TextBase({"##VEK-Text\t121122", "", "##Dimension\t2"});
+    for (int32_t i = 0; i < 8; ++i)
+        text += "-N\tA\r";
+    text += "1\tx\r\r##End\r";
+    test::MessageLog messages;
+    std::unique_ptr<Base> opened(OpenBaseFile(FilePath(folder.Write("twice.vkx", text)), nullptr, 0));
+    EXPECT_EQ(opened, nullptr);
+    ASSERT_EQ(messages.codes, (std::vector<int32_t>{message::kLineNotRead, message::kLineNotRead, message::kLineNotRead,
+                                                    message::kLineNotRead, message::kLineNotRead,
+                                                    message::kLinesNotReadMore, message::kBaseFileDamaged}));
+    EXPECT_NE(messages.texts[5].find("1 more lines that are not read as written, besides the 5 told: lines 11 (-N)."), std::string::npos) << messages.texts[5];
+    EXPECT_NE(messages.texts[6].find("line 5 and was not read: its key was given before"), std::string::npos)
+        << messages.texts[6];
+}
+
 // Imported into an open base, a damaged file takes back everything it had added.
 TEST_F(BaseFileDamageTest, DamagedImportLeavesTheOpenBaseAsItWas)
 {
