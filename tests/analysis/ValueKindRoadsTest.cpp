@@ -204,7 +204,9 @@ TEST_F(ValueKindRoadsTest, FormulasThatDoNotCompileAreRefusedOnEveryRoad)
                                     "Sales / -1000 +", "max(1;", "(1+2))", "0x1 2", "12 34",
                                     // A bracket left open was closed at the end: "FF (Sales" computed
                                     // Sales, "-(S+W" -(S+W), "((1)" 1.
-                                    "(Sales", "-(A+Sales", "((1)", "(1+2"};
+                                    "(Sales", "-(A+Sales", "((1)", "(1+2",
+                                    // Marks a file reader refuses were guessed: "A*1,5" was A*1.5.
+                                    "A*1,5", "Sales*1.500,25", "A+1 500"};
     const std::string example = ExampleBytes();
     const std::string formulaRow = "FF\tSales / -1000";
     const std::string formulaColumn = "FF\t-(S+W)";
@@ -262,7 +264,7 @@ TEST_F(ValueKindRoadsTest, FormulasThatDoNotCompileAreRefusedOnEveryRoad)
     }
 }
 
-// What the formula language allows stays allowed: grouped digits, the decimal comma, numbers in
+// What the formula language allows stays allowed: decimal numbers as the files hold them, numbers in
 // hexadecimal, an "if" without its last argument.
 TEST_F(ValueKindRoadsTest, FormulasAsWrittenCompile)
 {
@@ -271,9 +273,9 @@ TEST_F(ValueKindRoadsTest, FormulasAsWrittenCompile)
         double value;
     };
     const Row rows[] = {
-        {"12 500", 12500.0}, {"1.234,5", 1234.5}, {"1,234.5", 1234.5}, {"(1+2)", 3.0},
-        {"0x10", 16.0},      {"2^-1", 0.5},       {"5%", 0.05},        {"if(1;7)", 7.0},
-        {" 3 * 2 ", 6.0},    {"1e3", 1000.0},     {".5", 0.5},
+        {"12500", 12500.0}, {"1234.5", 1234.5}, {"2.5E-1", 0.25},  {"(1+2)", 3.0},
+        {"0x10", 16.0},     {"2^-1", 0.5},      {"5%", 0.05},      {"if(1;7)", 7.0},
+        {" 3 * 2 ", 6.0},   {"1e3", 1000.0},    {".5", 0.5},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);

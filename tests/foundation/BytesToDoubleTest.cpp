@@ -1,5 +1,5 @@
 // Tests of BytesToDouble: nearest doubles, tolerant reading, overlong numbers and the writers' texts;
-// and of ReadDecimalNumber and ReadGroupedNumber, the strict readers of numbers in files and as typed.
+// and of ReadDecimalNumber, the strict reader of numbers in files, requests, conditions and formulas.
 #include "foundation/numbers/NumberFormat.h"
 
 #include <gtest/gtest.h>
@@ -253,33 +253,6 @@ TEST(BytesToDoubleTest, ReadDecimalNumberTakesOneNumberOrNone)
         if (ReadDecimalNumber(text, value)) {
             ASSERT_EQ(value, ReadExact(text)) << text;
         }
-    }
-}
-
-// The typed form: "." and "," mark the decimal point (the last mark) or group thousands; anything the
-// marks do not group, and a number beyond the doubles, is none ("12x5" was read as 125, "1.2.3" as
-// 12.3).
-TEST(BytesToDoubleTest, ReadGroupedNumberTakesTypedNumbersAsWritten)
-{
-    struct Taken {
-        const char* text;
-        double value;
-    };
-    const Taken taken[] = {
-        {"5", 5.0},          {"-0.25", -0.25},      {"+5", 5.0},     {"1,5", 1.5},      {"1.234,5", 1234.5},
-        {"1,234.5", 1234.5}, {"1.234.567", 1234.567}, {"1e3", 1000.0}, {"1.5E+20", 1.5e20}, {".5", 0.5},
-    };
-    for (const Taken& c : taken) {
-        SCOPED_TRACE(c.text);
-        double value = -1.0;
-        EXPECT_TRUE(ReadGroupedNumber(c.text, value));
-        EXPECT_EQ(value, c.value);
-    }
-    for (const char* text : {"", "12x5", "1.2.3", "1,2,3", "0x10", "5-", "--5", "1e999", "1 000", "inf", "1e", ","}) {
-        SCOPED_TRACE(text);
-        double value = -1.0;
-        EXPECT_FALSE(ReadGroupedNumber(text, value));
-        EXPECT_EQ(value, -1.0);
     }
 }
 

@@ -729,63 +729,6 @@ bool ReadDecimalNumber(std::string_view text, double& value)
     return true;
 }
 
-bool GroupedNumberDigits(std::string_view written, std::string& digits)
-{
-    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    while (!written.empty() && written.back() == ' ')
-        written.remove_suffix(1);
-    const size_t point = written.rfind('.');
-    digits.clear();
-    bool anyDigit = false;
-    for (size_t i = 0; i < written.size(); ++i) {
-        char c = written[i];
-        if (isDigit(c)) {
-            digits.push_back(c);
-            anyDigit = true;
-            continue;
-        }
-        if (i == point) {
-            digits.push_back('.');
-            continue;
-        }
-        // A grouping mark: one, after a digit, before exactly three digits and no fourth.
-        size_t group = i + 1;
-        while (group < written.size() && isDigit(written[group]))
-            ++group;
-        if (i == 0 || !isDigit(written[i - 1]) || group - (i + 1) != 3)
-            return false;
-    }
-    return anyDigit;
-}
-
-bool ReadGroupedNumber(std::string_view text, double& value)
-{
-    std::string number;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        number.push_back(text.front());
-        text.remove_prefix(1);
-    }
-    const size_t exponentAt = text.find_first_of("eE");
-    std::string marks(text.substr(0, exponentAt));
-    for (char& c : marks) {
-        if (c == ',')
-            c = '.';
-        else if (c != '.' && (c < '0' || c > '9'))
-            return false;  // blanks too: a typed number holds none here
-    }
-    std::string digits;
-    if (!GroupedNumberDigits(marks, digits))
-        return false;
-    number += digits;
-    if (exponentAt != std::string_view::npos)
-        number += text.substr(exponentAt);
-    double read = 0.0;
-    if (!ReadDecimalNumber(number, read) || !std::isfinite(read))
-        return false;
-    value = read;
-    return true;
-}
-
 double TextToDouble(const char* text)
 {
     if (!text)

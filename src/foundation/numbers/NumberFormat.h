@@ -111,25 +111,12 @@ double BytesToDouble(const char* bytes, int32_t n);
 double BytesToDouble(std::string_view bytes);
 double TextToDouble(const char* text);  // up to the NUL; null gives NaN
 
-// The reader of numbers in files, which must be read as written or not at all: true when the text is
-// one decimal number, an optional "+" or "-", digits with at most one "." among them (at least one
-// digit), and an optional exponent ("e" or "E", an optional sign, digits); the value is then the one
-// BytesToDouble gives it. False, the value untouched, for any other text ("1.2.3", "0x10", "(5)",
-// "12abc", "--5", "5-", "1_000", "1,5", blanks, "inf"), which the tolerant reader would take as
-// another number.
+// The one strict reader of decimal numbers, of files, requests, conditions and formulas alike, which
+// must be read as written or not at all: true when the text is one decimal number, an optional "+"
+// or "-", digits with at most one "." among them (at least one digit), and an optional exponent ("e"
+// or "E", an optional sign, digits); the value is then the one BytesToDouble gives it. False, the
+// value untouched, for any other text ("1.2.3", "0x10", "(5)", "12abc", "--5", "5-", "1_000", "1,5",
+// blanks, "inf"), which the tolerant reader would take as another number.
 [[nodiscard]] bool ReadDecimalNumber(std::string_view text, double& value);
-
-// The digits of a typed decimal number as BytesToDouble reads them, from the marks the number was
-// written with: `written` holds its digits, "." for every decimal mark and " " for every grouping
-// blank. The last decimal mark is the decimal point; every other mark and every blank must stand
-// before a group of exactly three digits ("1.234,5", "12 500", "0.141 592"), so that "1 2" and
-// "1.2.3" are no number rather than 12 and 1.23. Blanks after the last digit belong to what follows.
-// False when the marks do not group the digits so, or when there is no digit.
-[[nodiscard]] bool GroupedNumberDigits(std::string_view written, std::string& digits);
-// A number as a user types it, read as written or not at all: an optional "+" or "-", digits grouped
-// by "." and "," as GroupedNumberDigits takes them (the last mark is the decimal point), and an
-// optional exponent ("e" or "E", an optional sign, digits). False, the value untouched, for any other
-// text and for a number beyond the doubles ("12x5", "1.2.3", "1,2,3", "0x10", "5-", "1e999", "").
-[[nodiscard]] bool ReadGroupedNumber(std::string_view text, double& value);
 
 }  // namespace vek

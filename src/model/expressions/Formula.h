@@ -39,7 +39,8 @@ class FormulaVariableIndex;
 //
 // A formula is taken only as written: a text of which the grammar cannot read every character (a
 // missing operand as in "1 +" or "abs(", an unknown word, a number followed by letters as in "2x",
-// two numbers side by side as in "1 2", marks that group no digits as in "1.2.3") is refused with
+// two numbers side by side as in "1 2", a number the reader of numbers in files does not take as in
+// "1.2.3", "1,5" or "1 500": ReadDecimalNumber, whatever the locale) is refused with
 // message kFormulaNotRead, never cut to the part that could be read; so is a bracket left open ("(1",
 // "-(S+W"), which is never closed for the writer. Names take the spelling of their table, and the
 // text is handed back in that canonical form (compiling it again gives the same text and the same

@@ -22,9 +22,7 @@ using namespace formula_op;
 
 constexpr std::string_view kFormulaNotSign = "\u00AC";
 constexpr std::string_view kFormulaPiSign = "\u03C0";
-constexpr std::string_view kFormulaNoBreakSpace = "\u00A0";
 constexpr double kFormulaPi = 3.141592653589793;
-constexpr double kFormulaExponentCap = 100000.0;
 
 bool IsFormulaDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -45,15 +43,6 @@ int32_t FormulaNameChars(std::string_view text)
     return count;
 }
 
-// A separator of the process-wide pair as UTF-8 bytes; empty for 0.
-std::string FormulaSeparatorBytes(char16_t separator)
-{
-    char buffer[4];
-    if (separator == 0)
-        return {};
-    return std::string(buffer, size_t(Utf8EncodeChar(buffer, separator)));
-}
-
 class FormulaParser {
 public:
     FormulaParser(std::string_view text, int32_t variableCount, const FormulaVariable* variables,
@@ -61,11 +50,6 @@ public:
         : text(text), variableCount(variables ? std::min(variableCount, kFormulaMaxVariables) : 0),
           variables(variables), index(index), code(code)
     {
-        SeparatorPair separators = GetSeparators();
-        decimalSeparator = FormulaSeparatorBytes(separators.decimalSeparator);
-        thousandsSeparator = FormulaSeparatorBytes(separators.thousandsSeparator);
-        if (thousandsSeparator == "." || thousandsSeparator == ",")
-            thousandsSeparator.clear();  // "." and "," always mark the decimal point
     }
 
     int32_t Run(String& canonical);
@@ -135,8 +119,6 @@ private:
     const FormulaVariable* variables;
     const FormulaVariableIndex* index;
     FormulaCode& code;
-    std::string decimalSeparator;
-    std::string thousandsSeparator;
 
     int32_t refusal = 0;
     int32_t nesting = 0;
@@ -444,7 +426,7 @@ void FormulaParser::ParseBracket(char closer)
     LeaveNesting();
 }
 
-// "0x" or "$" and hexadecimal digits, "#" and octal digits; "." or "," starts the fraction. Taken
+// "0x" or "$" and hexadecimal digits, "#" and octal digits; "." starts the fraction. Taken
 // only when a digit of the radix follows the prefix; a blank ends the number ("0x1 2" is no number
 // 0x12).
 bool FormulaParser::ParseRadixNumber()
@@ -481,7 +463,7 @@ bool FormulaParser::ParseRadixNumber()
             } else {
                 value = value * radix + digit;
             }
-        } else if ((c == '.' || c == ',') && !fraction) {
+        } else if (c == '.' && !fraction) {
             fraction = true;
         } else {
             break;
@@ -492,72 +474,32 @@ bool FormulaParser::ParseRadixNumber()
     return true;
 }
 
-// Digits with blanks, no-break spaces and the thousands separator between groups of three; ".", ","
-// and the decimal separator mark the decimal point (the last one; earlier ones group); then perhaps
-// "E" or "e", signs and a decimal exponent. The digits are read by BytesToDouble, so the value is
-// the nearest double. Marks that group no digits refuse the formula (GroupedNumberDigits).
+// Digits with at most one "." among them, then perhaps "e" or "E", a sign and digits: read by the one
+// reader of the numbers that files hold (ReadDecimalNumber). A comma or a blank is no decimal point
+// or grouping mark here: "1,5", "1.500,25" and "1 500" refuse the formula rather than compute with
+// one guessed reading of them.
 void FormulaParser::ParseDecimalNumber()
 {
     // Read whole, however many digits it has: a number cut after so many bytes left its last digits
     // where the formula went on, which ended the formula there and dropped what followed.
     const size_t limit = text.size();
-    // Reads the digits and marks of a mantissa or an exponent into `into` (GroupedNumberDigits).
-    auto readMarks = [&](std::string& into) {
-        while (pos < limit) {
-            std::string_view rest = text.substr(pos, limit - pos);
-            char c = text[pos];
-            if (IsFormulaDigit(c)) {
-                into.push_back(c);
-                ++pos;
-            } else if (c == '.' || c == ',') {
-                into.push_back('.');
-                ++pos;
-            } else if (c == ' ') {
-                into.push_back(' ');
-                ++pos;
-            } else if (rest.starts_with(kFormulaNoBreakSpace)) {
-                into.push_back(' ');
-                pos += kFormulaNoBreakSpace.size();
-            } else if (!thousandsSeparator.empty() && rest.starts_with(thousandsSeparator)) {
-                into.push_back(' ');
-                pos += thousandsSeparator.size();
-            } else if (!decimalSeparator.empty() && rest.starts_with(decimalSeparator)) {
-                into.push_back('.');
-                pos += decimalSeparator.size();
-            } else {
-                break;
-            }
-        }
-    };
-    std::string written;
-    std::string digits;
-    readMarks(written);
-    if (!GroupedNumberDigits(written, digits))
-        return Refuse();
-    double value = BytesToDouble(digits);
-    if (pos < limit && (text[pos] == 'e' || text[pos] == 'E')) {
-        size_t p = pos + 1;
-        bool negative = false;
-        for (; p < limit && (text[p] == '+' || text[p] == '-' || text[p] == ' '); ++p)
-            negative ^= text[p] == '-';
-        if (p < limit && IsFormulaDigit(text[p])) {
-            pos = p;
-            std::string exponentWritten;
-            std::string exponentDigits;
-            readMarks(exponentWritten);
-            if (!GroupedNumberDigits(exponentWritten, exponentDigits))
-                return Refuse();
-            double exponent = std::min(BytesToDouble(exponentDigits), kFormulaExponentCap);
-            if (exponent == std::trunc(exponent)) {
-                // One correctly rounded reading of digits and exponent.
-                digits += negative ? "e-" : "e";
-                digits += std::to_string(int32_t(exponent));
-                value = BytesToDouble(digits);
-            } else {
-                value *= std::pow(10.0, negative ? -exponent : exponent);
-            }
+    size_t end = pos;
+    while (end < limit && (IsFormulaDigit(text[end]) || text[end] == '.' || text[end] == ','))
+        ++end;
+    if (end < limit && (text[end] == 'e' || text[end] == 'E')) {
+        size_t exponent = end + 1;
+        if (exponent < limit && (text[exponent] == '+' || text[exponent] == '-'))
+            ++exponent;
+        if (exponent < limit && IsFormulaDigit(text[exponent])) {
+            while (exponent < limit && IsFormulaDigit(text[exponent]))
+                ++exponent;
+            end = exponent;
         }
     }
+    double value = 0.0;
+    if (!ReadDecimalNumber(text.substr(pos, end - pos), value))
+        return Refuse();
+    pos = end;
     ParsePercent(value);
 }
 

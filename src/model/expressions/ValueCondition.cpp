@@ -4,8 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#include "foundation/messages/TextIds.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/strings/String.h"
+#include "foundation/strings/Utf8.h"
 #include "model/expressions/ConditionCompiler.h"
 
 namespace vek {
@@ -43,13 +45,40 @@ bool NumberOperandReader::EndsValue(uint32_t c) const
 
 bool NumberOperandReader::Read(std::string_view value, double& lower, double& upper, String& written) const
 {
+    // The one reader of numbers that files hold: "1,5" and "1.500,25" are no numbers here either,
+    // rather than one guessed reading of the marks of several.
     double number = 0.0;
-    if (!ReadGroupedNumber(value, number))
+    if (!ReadDecimalNumber(value, number) || !std::isfinite(number))
         return false;
     lower = number;
     upper = number;
     written.AssignDoubleFormat(number, numberFormat);
     return true;
+}
+
+// Whether a blank stands between two characters of one value ("1 500", "- 5"): the compiler drops
+// blanks, which would join what was written apart into another number.
+bool BlankSplitsValue(const String& text, const NumberOperandReader& reader)
+{
+    String normalized;
+    normalized.Assign(text);
+    NormalizeConditionText(normalized);
+    const char* p = normalized.View().data();
+    const char* end = p + normalized.View().size();
+    uint32_t before = 0;  // the last character that is no blank, 0 at the start
+    bool blankAfter = false;
+    while (p < end) {
+        const uint32_t c = Utf8NextCharIn(p, end);
+        if (c == ' ') {
+            blankAfter = before != 0;
+            continue;
+        }
+        if (blankAfter && !reader.EndsValue(before) && !reader.EndsValue(c))
+            return true;
+        before = c;
+        blankAfter = false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -75,7 +104,13 @@ ValueCondition& ValueCondition::operator=(ValueCondition&& other) noexcept
 int32_t ValueCondition::Compile(String& text)
 {
     refused = false;
-    const int32_t refusal = program.Compile(text, NumberOperandReader(), ConditionReading::AsWritten);
+    const NumberOperandReader reader;
+    if (BlankSplitsValue(text, reader)) {
+        program.Clear();
+        refused = true;
+        return message::kConditionNotRead;
+    }
+    const int32_t refusal = program.Compile(text, reader, ConditionReading::AsWritten);
     refused = refusal != 0;
     return refusal;
 }

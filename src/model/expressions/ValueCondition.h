@@ -26,15 +26,16 @@ public:
     ValueCondition(ValueCondition&& other) noexcept;
     ValueCondition& operator=(ValueCondition&& other) noexcept;
 
-    // Compiles the text (typing shortcuts allowed, blanks ignored) and replaces it by its canonical
-    // form: operators in one spelling, numbers in the default number format with "." as the decimal
-    // point whatever the locale. Returns 0. A number that is not written as one (ReadGroupedNumber:
-    // "12x5", "1.2.3"), a comparison without its number or with a sign twice (">", ">>5"), a bracket
-    // left open or text after the end is refused with message::kConditionNotRead; a text nested
-    // deeper than kMaxConditionNesting, or whose canonical form would exceed kConditionTextLimit
-    // bytes, with message::kConditionTooDeep or message::kConditionTooLarge. A refused condition
-    // admits nothing and keeps the text as given. When memory runs short the condition is left empty
-    // and the text as given, and the result is 0.
+    // Compiles the text (typing shortcuts allowed, blanks between operators ignored) and replaces it
+    // by its canonical form: operators in one spelling, numbers in the default number format with "."
+    // as the decimal point whatever the locale. Returns 0. A number that is not written as one
+    // (ReadDecimalNumber, the reader of numbers in files: "12x5", "1.2.3", "1,5", "1 500"), a
+    // comparison without its number or with a sign twice (">", ">>5"), a bracket left open or text
+    // after the end is refused with message::kConditionNotRead; a text nested deeper than
+    // kMaxConditionNesting, or whose canonical form would exceed kConditionTextLimit bytes, with
+    // message::kConditionTooDeep or message::kConditionTooLarge. A refused condition admits nothing
+    // and keeps the text as given. When memory runs short the condition is left empty and the text as
+    // given, and the result is 0.
     [[nodiscard]] int32_t Compile(String& text);
     // Whether the value passes. Runs in constant stack space and allocates nothing.
     bool Matches(double value) const { return !refused && program.Matches(value, std::isnan(value)); }

@@ -98,9 +98,6 @@ constexpr FormulaCase kCases[] = {
     {"1e3", "1e3", 1000},
     {"1.5E-3", "1.5E-3", 0.0015},
     {"2e+2", "2e+2", 200},
-    {"1 234,5", "1 234,5", 1234.5},
-    {"1.234,5", "1.234,5", 1234.5},
-    {"1,234.5", "1,234.5", 1234.5},
     {"0.1+0.2", "0.1+0.2", 0.1 + 0.2},
     {"1e999", "1e999", kInf},
     // Functions.
@@ -175,8 +172,8 @@ constexpr FormulaCase kCases[] = {
     {"x/4", "x/4", 0.75},
     {"", "", kNaN},
     {"   ", "", kNaN},
-    {"12 500", "12 500", 12500},
-    {"0.141 592", "0.141 592", 0.141592},
+    {"12 500", "refused 8560", kNaN},
+    {"0.141 592", "refused 8560", kNaN},
     // What cannot be read is refused, never cut off: the part that could be read is another formula.
     // Regression rows: "2 3" gave 23, "2+z" and "x/*2" NaN, "3 apples" 3, "x;y" x, "0xg" 0.
     {"(1]", "refused 8560", kNaN},
@@ -202,6 +199,16 @@ constexpr FormulaCase kCases[] = {
     {"2 3", "refused 8560", kNaN},
     {"12 34", "refused 8560", kNaN},
     {"1.2.3", "refused 8560", kNaN},
+    // Regression: marks were guessed into a decimal point or grouping ("1,5*2" was 3), where every
+    // file reader refuses them.
+    {"1,5*2", "refused 8560", kNaN},
+    {"1 234,5", "refused 8560", kNaN},
+    {"1.234,5", "refused 8560", kNaN},
+    {"1,234.5", "refused 8560", kNaN},
+    {"1 500", "refused 8560", kNaN},
+    {",5", "refused 8560", kNaN},
+    {"0x1,8", "refused 8560", kNaN},
+    {"1e - 3", "refused 8560", kNaN},
     {"1.23.456", "refused 8560", kNaN},
     {"2 exp(1)", "refused 8560", kNaN},
     {"2e", "refused 8560", kNaN},
@@ -515,7 +522,7 @@ TEST_F(FormulaTest, LongNumbersAreReadWhole)
         {"1e" + Repeat("0", 300) + "5+x", 100003},
         {"0x" + Repeat("0", 300) + "ff-255+7", 7},
         {"#" + Repeat("7", 300) + "*0+7", 7},
-        {"0" + Repeat(" 000", 300) + " 007", 7},
+        {"0" + Repeat("000", 300) + "007", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 20) + "..." + c.text.substr(c.text.size() - 8));
@@ -560,45 +567,39 @@ private:
     std::string locale;
 };
 
-// "." and "," mark the decimal point whatever the separators; the thousands separator in use is
-// skipped and a decimal separator of its own is taken too. The C library's locale changes nothing.
-TEST(FormulaLocale, SeparatorsAndLocale)
+// A number is read the one way whatever the separators in use and the C library's locale: "." is the
+// decimal point, and a comma, a blank or another mark makes no number (it was taken as a decimal
+// point or skipped as grouping, so "1,5*2" was 3).
+TEST(FormulaLocale, SeparatorsAndLocaleChangeNoNumber)
 {
     SeparatorAndLocaleGuard guard;
-    struct SeparatorCase {
-        SeparatorPair separators;
+    const SeparatorPair separators[] = {{u'.', u','}, {u',', u'.'}, {u'.', u' '}, {u'.', 0x00A0}, {0x066B, 0x066C}};
+    struct Case {
         const char* text;
-        const char* canonical;
-        double value;
+        double value;  // NaN: refused
     };
-    const SeparatorCase cases[] = {
-        {{u',', u'.'}, "1.234,5", "1.234,5", 1234.5},
-        {{u',', u'.'}, "1,5*2", "1,5*2", 3},
-        {{u'.', u','}, "1,5*2", "1,5*2", 3},
-        {{u'.', u'\''}, "1'000+1", "1'000+1", 1001},
-        {{u'.', u' '}, "1 000+1", "1 000+1", 1001},
-        // An apostrophe that is no separator here is no number: refused, not read as 1.
-        {{u'.', u' '}, "1'000+1", nullptr, 0},
-        {{u'.', 0}, "1 000+1", "1 000+1", 1001},
-        {{u'.', 0x00A0}, "1\u00A0000", "1\u00A0000", 1000},
-        {{0x066B, 0x066C}, "1\u066C000\u066B5", "1\u066C000\u066B5", 1000.5},
+    const Case cases[] = {
+        {"1.5*2", 3},        {"1234.5", 1234.5},  {"1,5*2", kNaN},           {"1.234,5", kNaN},
+        {"1'000+1", kNaN},   {"1 000+1", kNaN},   {"1\u00A0000", kNaN},     {"1\u066C000\u066B5", kNaN},
     };
     const char* locales[] = {"C", "de_DE.UTF-8", "fr_FR.UTF-8"};
     for (const char* locale : locales) {
         std::setlocale(LC_ALL, locale);  // may be missing on the machine: then "C" stays
-        for (const SeparatorCase& c : cases) {
-            SCOPED_TRACE(std::string(locale) + " " + c.text);
-            SetSeparators(c.separators);
-            String text;
-            text.AssignCStr(c.text);
-            Formula formula;
-            if (c.canonical == nullptr) {
-                EXPECT_EQ(formula.Compile(text, 0, nullptr), message::kFormulaNotRead);
-                continue;
+        for (const SeparatorPair& pair : separators) {
+            SetSeparators(pair);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(locale) + " " + c.text);
+                String text;
+                text.AssignCStr(c.text);
+                Formula formula;
+                if (std::isnan(c.value)) {
+                    EXPECT_EQ(formula.Compile(text, 0, nullptr), message::kFormulaNotRead);
+                    continue;
+                }
+                ASSERT_EQ(formula.Compile(text, 0, nullptr), 0);
+                EXPECT_STREQ(text.CStr(), c.text);
+                EXPECT_EQ(formula.Evaluate(), c.value);
             }
-            ASSERT_EQ(formula.Compile(text, 0, nullptr), 0);
-            EXPECT_STREQ(text.CStr(), c.canonical);
-            EXPECT_EQ(formula.Evaluate(), c.value);
         }
     }
 }
@@ -606,7 +607,8 @@ TEST(FormulaLocale, SeparatorsAndLocale)
 TEST(FormulaText, EvaluateFormulaText)
 {
     EXPECT_EQ(EvaluateFormulaText("2*12.5"), 25.0);
-    EXPECT_EQ(EvaluateFormulaText(" 100 - 12,5% "), 99.875);
+    EXPECT_EQ(EvaluateFormulaText(" 100 - 12.5% "), 99.875);
+    EXPECT_TRUE(std::isnan(EvaluateFormulaText(" 100 - 12,5% ")));
     EXPECT_TRUE(std::isnan(EvaluateFormulaText(nullptr)));
     EXPECT_TRUE(std::isnan(EvaluateFormulaText("")));
     EXPECT_TRUE(std::isnan(EvaluateFormulaText("total")));

@@ -67,10 +67,8 @@ constexpr CanonicalCase kCanonicalCases[] = {
     {"¬¬5", "5"},
     {"¬¬¬5", "¬5"},
     {"1.50", "1.5"},
-    {"1,5", "1.5"},
-    {"1 000", "1000"},
-    {"1.234,5", "1234.5"},
     {"1e3", "1000"},
+    {"> 5 | < -2", ">5|<-2"},
     {"-0.25", "-0.25"},
     {"(>0)±(<10)", "(>0)±(<10)"},
     {"<0|>1000", "<0|>1000"},
@@ -107,6 +105,14 @@ constexpr const char* kRefusedTexts[] = {
     "1e400",
     "'1..5'",
     "1,2,3",
+    // Regression: numbers were read by guessing their marks, where a file, SIE or a text import
+    // refuses them: ">1,500" was >1.5, ">1.500,25" >1500.25 and ">1 500" >1500.
+    ">1,500",
+    ">1.500,25",
+    ">1 500",
+    "1,5",
+    "- 5",
+    "1 … 2 3",
     // Found by fuzzing when they were repaired: an operand deleted between two operators left them
     // side by side, and the text read back differently.
     "1.\xAE" "0|-|1",
@@ -257,8 +263,12 @@ TEST(ValueConditionTest, CanonicalNumbersDoNotFollowTheLocale)
     SeparatorPair saved = GetSeparators();
     SetSeparators(SeparatorPair{u',', u'.'});
     ValueCondition condition;
-    EXPECT_EQ(Canonical(condition, "1234567,5|>2.25"), "1234567.5|>2.25");
+    EXPECT_EQ(Canonical(condition, "1234567.5|>2.25"), "1234567.5|>2.25");
     EXPECT_TRUE(condition.Matches(1234567.5));
+    // Nor does the reading: the comma of the locale is no decimal point in a condition either.
+    String comma;
+    comma.AssignCStr("1234567,5");
+    EXPECT_EQ(condition.Compile(comma), message::kConditionNotRead);
     SetSeparators(saved);
 }
 
