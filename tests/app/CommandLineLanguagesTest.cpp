@@ -152,6 +152,11 @@ TEST_F(CommandLineLanguagesTest, ToolFaultsAreNumberedAndTranslated)
         {"thread count", "summary " + example + " --threads abc", message::kUsageThreadCount, "abc", 2},
         {"test value", "expr condition \">100\" --test abc", message::kToolTestNumber, "abc", 2},
         {"period end", "analyze " + example + " 'Sales by month' --to 240230", message::kDateNotAsWritten, "240230", 2},
+        // Regression: days 30-31 of February started the period at 240229, and "1,5" was 1.5: the
+        // option, the condition and the formula call the readers every road calls.
+        {"period start", "analyze " + example + " 'Sales by month' --from 24023", message::kDateNotAsWritten, "24023", 2},
+        {"condition with a comma", "expr condition '>1,500' --test 2", message::kConditionNotRead, ">1,500", 1},
+        {"formula with a comma", "expr formula '1,5*2'", message::kFormulaNotRead, "1,5*2", 1},
     };
     for (const char* localization : {"de", "fr"}) {
         const int32_t language = LanguageOf(localization);

@@ -143,6 +143,7 @@ analyze: a day beyond the month is no date|2|8606: .*240230|-|analyze b.vkx "Sal
 analyze: a month beyond the year is no date, not the year 2413|2|8606: .*241301|-|analyze b.vkx "Sales by month" --to 241301
 analyze: a card key is no date|2|8606: .*240101-2|-|analyze b.vkx "Sales by month" --from 240101-2
 analyze: done, over a shortened period|0|-|-|analyze b.vkx "Sales by month" --from 2401 --to 24
+analyze: the date expressions of the commands|0|-|-|analyze b.vkx "Sales by month" --from Year-30 --to File
 aggregate: done|0|-|out.vkx|aggregate b.vkx "Sales by card" -months --save out.vkx --user ABC
 transform: done|0|-|out.vkx|transform b.vkx "Sales by card" CF=240201 --save out.vkx --user ABC
 import-text-summary: done, its counts told|0|-|out.vkx|import-text-summary delimited.csv --into SETUPS --setup Delimited --save out.vkx

@@ -114,7 +114,13 @@ TEST(CardKeyTest, StrictReadingTakesAKeyAsWrittenOrRefusesIt)
         {"19000101-1", -1, "1900-01-01 #1"},
         {"99991231-2147483647", -1, "9999-12-31 #end"},
         {"271231-999999999", -1, "2027-12-31 #999999999"},
-        // Regression: a day or month beyond the calendar was clamped, the key moved to another date.
+        {"24021-4", 1, "2024-02-19 #4"},
+        {"0", -1, "2000-01-01 #1"},
+        // Regression: a day or month beyond the calendar was clamped, the key moved to another date
+        // (one digit of a day or month too: "24023" is no day of February, "243" no month).
+        {"24023", -1, "refused"},
+        {"24023-1", 1, "refused"},
+        {"243-1", -1, "refused"},
         {"240230-003", 0, "refused"},
         {"241315-001", 0, "refused"},
         {"241301", -1, "refused"},

@@ -160,6 +160,12 @@ TEST(PackedDateTest, TextsOutsideTheCalendarAreTakenAsTheNearestDateAndSaySo)
         {"20280431", -1, "2028-04-30", DateTextFit::Adjusted},
         {"18991231", 1, "1900-01-01", DateTextFit::Adjusted},
         {"00010101", -1, "2000-01-01", DateTextFit::Adjusted},
+        // One digit of a day or month that names none of the calendar: February has no day 30-31,
+        // a year no month 30-32. One that names some is completed within them.
+        {"24023", -1, "2024-02-29", DateTextFit::Adjusted},
+        {"243", -1, "2024-12-01", DateTextFit::Adjusted},
+        {"23022", 1, "2023-02-28", DateTextFit::AsWritten},
+        {"24043", 1, "2024-04-30", DateTextFit::AsWritten},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -193,7 +199,18 @@ TEST(PackedDateTest, StrictReadingTakesADateAsWrittenOrRefusesIt)
         {"241301", -1, "refused"},
         {"202803", -1, "refused"},
         {"2028-03", -1, "2028-03-01"},
+        // Shortened dates of 1-5 digits as their table completes them, by direction.
+        {"0", -1, "2000-01-01"},
+        {"0", 1, "2009-12-31"},
+        {"240", 1, "2024-09-30"},
+        {"241", -1, "2024-10-01"},
+        {"24021", 1, "2024-02-19"},
+        {"23022", 1, "2023-02-28"},
         // Regression: moved into the calendar in silence.
+        {"24023", -1, "refused"},
+        {"24023", 1, "refused"},
+        {"243", 1, "refused"},
+        {"24045", -1, "refused"},
         {"240230", -1, "refused"},
         {"240231", 1, "refused"},
         {"241232", -1, "refused"},

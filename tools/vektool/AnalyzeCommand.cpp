@@ -17,6 +17,7 @@
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/String.h"
+#include "model/dates/DateExpression.h"
 #include "model/templates/Template.h"
 
 namespace vektool {
@@ -70,10 +71,8 @@ int Analyze(Arguments arguments)
 {
     using namespace vek;
     const char* password = TakePassword(arguments);
-    PackedDate from = MakePackedDate(1900, 1, 1);
-    PackedDate to = kEndDate;
-    bool fromGiven = false;
-    bool toGiven = false;
+    const char* fromText = nullptr;
+    const char* toText = nullptr;
     std::vector<const char*> positional;
     for (size_t i = 0; i < arguments.size(); ++i) {
         bool isFrom = std::strcmp(arguments[i], "--from") == 0;
@@ -81,16 +80,9 @@ int Analyze(Arguments arguments)
             if (i + 1 >= arguments.size())
                 return ReportUsage();
             // A second one would silently replace what the first said.
-            if (isFrom ? fromGiven : toGiven)
+            if ((isFrom ? fromText : toText) != nullptr)
                 return PrintMessage(kExitUsage, message::kUsageOptionTwice, arguments[i]);
-            const char* text = arguments[++i];
-            // Read as the commands read a card key's date, exactly as written: a text that is no
-            // calendar day (or holds a card number) is bad usage, never another day.
-            CardKey key;
-            if (std::strchr(text, '-') != nullptr || !ReadCardKeyAsWritten(text, isFrom ? -1 : 1, key))
-                return PrintMessage(kExitUsage, message::kDateNotAsWritten, text);
-            (isFrom ? from : to) = key.date;
-            (isFrom ? fromGiven : toGiven) = true;
+            (isFrom ? fromText : toText) = arguments[++i];
             continue;
         }
         positional.push_back(arguments[i]);
@@ -102,14 +94,23 @@ int Analyze(Arguments arguments)
     OpenedBase base = LoadFile(CommandLinePath(file), password);
     if (!base)
         return ReportFailure(message::kCannotOpen, file);
+    // Read as the commands read a date expression, exactly as written ("240301", "Month-1", a period
+    // label): a text that is none is bad usage, never another day. A period is of whole days, so a
+    // key with its card number is none either.
+    AnalysisPeriod period;
+    for (const char* text : {fromText, toText}) {
+        if (text == nullptr)
+            continue;
+        const bool isFrom = text == fromText;
+        DateExpression date(base.get(), isFrom ? -1 : 1);
+        if (!date.ParseAsWritten(text) || date.Value().date == 0 ||
+            (date.Unit() == DateUnit::Absolute && std::strchr(text, '-') != nullptr))
+            return PrintMessage(kExitUsage, message::kDateNotAsWritten, text);
+        (isFrom ? period.from : period.to) = date.Value().date;
+    }
     std::unique_ptr<AnalysisComputation> computation = TemplateComputation(*base, path);
     if (!computation)
         return kExitFailed;
-    AnalysisPeriod period;
-    if (fromGiven)
-        period.from = from;
-    if (toGiven)
-        period.to = to;
     computation->SetPeriod(period);
     AnalysisHost host;
     computation->Compute(host);

@@ -40,7 +40,9 @@
 //                                  and the same rows for the lines the selection admits.
 //   vek-tool analyze FILE TEMPLATE [--from DATE] [--to DATE]
 //                                  computes the template of that path name over the period (the whole
-//                                  base by default) and prints a header and its result rows in display
+//                                  base by default; DATE is a date expression as the commands read
+//                                  it: "240301", "2403", "Month-1", a period label, without a card
+//                                  number) and prints a header and its result rows in display
 //                                  order, tab-separated. For a cards analysis: the row kind (card,
 //                                  group, line, notes, signatures), the card key, the group key, the
 //                                  line's number in its card, the text (title, group, line text, notes

@@ -929,7 +929,7 @@ void TimeFunctionsTemplate::SetOption(const char* optionName, const char* value)
     if (name == "axisfrom" || name == "axisto") {
         bool isFrom = name == "axisfrom";
         DateExpression parsed(&GetBase(), isFrom ? -1 : 1);
-        if (!parsed.ParseCString(text))
+        if (!parsed.ParseAsWritten(text))
             return;
         DateExpression& axis = isFrom ? axisFrom : axisTo;
         // The axis only narrows: a start moves later, an end earlier.

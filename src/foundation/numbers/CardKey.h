@@ -52,8 +52,8 @@ void ParseCardKey(CardKey& key, const char* bytes, int32_t n, int32_t direction,
 // as ParseCardKey does), then "-" and the number as decimal digits of 1..2147483647, or nothing
 // after the date or the "-" (the number then as ParseCardKey gives it). The date as written must lie
 // in the calendar; for card keys a first run of six digits is always YYMMDD. False, the key
-// unchanged, for any other text: "240230-003", "241315-001", "2401XX-003", "240110-abc",
-// "240110-0", "2401103", "".
+// unchanged, for any other text: "240230-003", "24023", "243-1", "241315-001", "2401XX-003",
+// "240110-abc", "240110-0", "2401103", "".
 [[nodiscard]] bool ReadCardKeyAsWritten(std::string_view text, int32_t direction, CardKey& key);
 // How the number of a stored card key is written: in `digits` digits, `padded` when the first is a
 // zero (a number padded to a width).

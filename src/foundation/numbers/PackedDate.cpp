@@ -655,8 +655,15 @@ DateTextValue ReadDateText(const char* bytes, int32_t n, int32_t direction, Date
     }
     if (dateDigits >= monthAt + 2 && (month < 1 || month > 12))
         fits = false;
+    // One digit of a month or day names the months or days that start with it: "243" the months
+    // 30-32 and "24023" the days 30-31 of February, none of which the calendar has. Completed to
+    // the nearest month or day, such a text would stand for a period it does not name.
+    if (dateDigits == monthAt + 1 && digit(monthAt) > 1)
+        fits = false;
     month = std::clamp(month, int32_t(1), int32_t(12));
     if (dateDigits >= dayAt + 2 && (day < 1 || day > DaysInMonth(year, month)))
+        fits = false;
+    if (dateDigits == dayAt + 1 && digit(dayAt) * 10 > DaysInMonth(year, month))
         fits = false;
     day = std::clamp(day, int32_t(1), DaysInMonth(year, month));
 

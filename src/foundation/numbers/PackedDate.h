@@ -140,7 +140,9 @@ enum class DateTextFit { AsWritten, Adjusted };
 // beyond n bytes. Every date and month written here in styles 0-2 reads back as itself.
 PackedDate ParsePackedDate(const char* bytes, int32_t n, int32_t direction);
 // The same, telling whether a year, month or day the text gave lay outside the calendar and was
-// clamped ("240231" is 2024-02-29, "18991231" 1900-01-01); completed digits are never such.
+// clamped ("240231" is 2024-02-29, "18991231" 1900-01-01), or whether a single digit of a month or
+// day names none the calendar has ("243": months 30-32; "24023": 30-31 February). Digits completed
+// within a period that exists are never such ("2402" is 2024-02-29 as the latest day).
 PackedDate ParsePackedDate(const char* bytes, int32_t n, int32_t direction, DateTextFit& fit);
 
 // The strict reading every road that takes a date from a file, a request or a command uses: the
@@ -149,8 +151,9 @@ PackedDate ParsePackedDate(const char* bytes, int32_t n, int32_t direction, Date
 // (at most six, or eight after a four-digit year), whose year, month and day, as far as given, lie
 // in the calendar. Six digits alone are always YYMMDD, as every road writes them and as card keys
 // read them, so that one text is one date everywhere ("241301" is refused, never January 2413).
-// Shortened texts are completed as by ParsePackedDate ("24", "2402"). False, the date unchanged, for
-// any other text: "240230", "999999", "241301", "2401XX", "24 01", "-2401", "2401011", "".
+// Shortened texts are completed as by ParsePackedDate ("24", "2402", "24021"). False, the date
+// unchanged, for any other text: "240230", "24023", "243", "999999", "241301", "2401XX", "24 01",
+// "-2401", "2401011", "".
 [[nodiscard]] bool ReadPackedDateAsWritten(std::string_view text, int32_t direction, PackedDate& date);
 
 namespace detail {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
@@ -192,13 +193,13 @@ bool DateExpression::ParseFitting(const char* bytes, int32_t length, DateTextFit
         whole = std::string_view(bytes, static_cast<std::size_t>(length));
     whole = TrimDateExpressionBlanks(whole);
 
-    if (!whole.empty() && !IsDateExpressionDigit(whole.front()) && ParseNamed(whole))
+    if (!whole.empty() && !IsDateExpressionDigit(whole.front()) && ParseNamed(whole, OffsetReading::Typed))
         return true;
     // A leading word (the key of the display form, or a word that names nothing) is passed over.
     std::size_t rest = DateExpressionWordEnd(whole);
     while (rest < whole.size() && IsDateExpressionBlank(whole[rest]))
         ++rest;
-    if (rest < whole.size() && ParseNamed(whole.substr(rest)))
+    if (rest < whole.size() && ParseNamed(whole.substr(rest), OffsetReading::Typed))
         return true;
     ParseAbsolute(whole, fit);
     return value.date != 0;
@@ -207,9 +208,25 @@ bool DateExpression::ParseFitting(const char* bytes, int32_t length, DateTextFit
 bool DateExpression::ParseAsWritten(std::string_view text)
 {
     Clear();
-    if (!text.empty() && !IsDateExpressionDigit(text.front()) && ParseNamed(text))
-        return true;
+    if (text.empty())
+        return false;
+    if (!IsDateExpressionDigit(text.front())) {
+        if (ParseNamed(text, OffsetReading::AsWritten))
+            return true;
+        Clear();
+        return false;
+    }
+    // The form the XML interface writes a unit or period in: the key it stood for, a blank and the
+    // unit part ("240301-001 Month-1"). The key is read as written and the word decides.
+    const std::size_t blank = text.find(' ');
     CardKey key;
+    if (blank != std::string_view::npos) {
+        if (ReadCardKeyAsWritten(text.substr(0, blank), side, key) &&
+            ParseNamed(text.substr(blank + 1), OffsetReading::AsWritten))
+            return true;
+        Clear();
+        return false;
+    }
     if (!ReadCardKeyAsWritten(text, side, key)) {
         Clear();
         return false;
@@ -221,28 +238,45 @@ bool DateExpression::ParseAsWritten(std::string_view text)
     return true;
 }
 
-bool DateExpression::ParseNamed(std::string_view part)
+bool DateExpression::ParseNamed(std::string_view part, OffsetReading reading)
 {
-    return ParseUnitWord(part) || ParseTimeScaleText(part, DateUnit::Period) ||
-           ParseTimeScaleText(part, DateUnit::TimeScale);
+    return ParseUnitWord(part, reading) || ParseTimeScaleText(part, DateUnit::Period, reading) ||
+           ParseTimeScaleText(part, DateUnit::TimeScale, reading);
 }
 
-bool DateExpression::ParseUnitWord(std::string_view part)
+bool DateExpression::ReadOffset(std::string_view rest, OffsetReading reading, int32_t& read)
+{
+    if (reading == OffsetReading::Typed) {
+        read = ReadDateExpressionOffset(rest);
+        return true;
+    }
+    // Blanks may stand around the sign ("Month - 1"); anything else must be the whole number.
+    std::string digits;
+    for (char byte : rest) {
+        if (!IsDateExpressionBlank(byte))
+            digits.push_back(byte);
+    }
+    read = 0;
+    return digits.empty() || ReadWholeNumber(digits, read);
+}
+
+bool DateExpression::ParseUnitWord(std::string_view part, OffsetReading reading)
 {
     std::size_t end = 0;
     while (end < part.size() && part[end] != '+' && part[end] != '-' && !IsDateExpressionBlank(part[end]))
         ++end;
     DateUnit named = UnitFromName(part.substr(0, end));
-    if (named == DateUnit::Absolute)
+    int32_t read = 0;
+    if (named == DateUnit::Absolute || !ReadOffset(part.substr(end), reading, read))
         return false;
     unit = named;
-    offset = ReadDateExpressionOffset(part.substr(end));
+    offset = read;
     text.Set(nullptr);
     Resolve();
     return true;
 }
 
-bool DateExpression::ParseTimeScaleText(std::string_view part, DateUnit asUnit)
+bool DateExpression::ParseTimeScaleText(std::string_view part, DateUnit asUnit, OffsetReading reading)
 {
     const TimeScaleLookup& lookup = Service<TimeScaleLookup>::Get();
     std::size_t split = part.find_first_of("+-");
@@ -254,10 +288,11 @@ bool DateExpression::ParseTimeScaleText(std::string_view part, DateUnit asUnit)
     String found;
     bool known = asUnit == DateUnit::Period ? lookup.FindPeriodLabel(base, name, found)
                                             : lookup.FindTimeScaleName(base, name, found);
-    if (!known || found.IsEmpty())
+    int32_t read = 0;
+    if (!known || found.IsEmpty() || !ReadOffset(part.substr(split), reading, read))
         return false;
     unit = asUnit;
-    offset = ReadDateExpressionOffset(part.substr(split));
+    offset = read;
     SetText(std::string_view(found.CStr(), static_cast<std::size_t>(found.Length())));
     Resolve();
     return true;

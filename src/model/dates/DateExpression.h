@@ -118,11 +118,14 @@ public:
     // Parse, telling whether an absolute key's date had to be moved into the calendar ("240230" is
     // 2024-02-29): readers that must take a date as written refuse it then.
     [[nodiscard]] bool ParseFitting(const char* bytes, int32_t length, DateTextFit& fit);
-    // The strict reading of the commands and options that take a date: a unit word, a period label or
-    // a time-scale name with an offset as Parse reads them, or else the whole text as a card key
-    // exactly as written (ReadCardKeyAsWritten: six digits are always YYMMDD, and the date a calendar
-    // day). False, with the expression cleared, for any other text ("240230", "999999", "241301",
-    // "2401XX", "24 01 31").
+    // The one strict reading of every road that takes a date expression (commands, requests, options,
+    // the words of transform and aggregate): a unit word, a period label or a time-scale name with an
+    // offset that is a whole number ("Month-1", "Q2+1"), the same after a key as the XML interface
+    // writes it ("240301-001 Month-1"), or else the whole text as a card key exactly as written
+    // (ReadCardKeyAsWritten: a shortened date of 1-5 digits as its table completes it by the side,
+    // six digits always YYMMDD, a date that is a calendar day). False, with the expression cleared,
+    // for any other text ("240230", "24023", "999999", "241301", "2401XX", "24 01 31", " 240131",
+    // "Month+1x").
     [[nodiscard]] bool ParseAsWritten(std::string_view text);
     // Parse; a text that cannot be read becomes "File". The string then holds the display form.
     void ParseAndNormalize(String& string);
@@ -184,9 +187,13 @@ public:
               CalendarCheck check = CalendarCheck::NearestDay);
 
 private:
-    bool ParseNamed(std::string_view part);
-    bool ParseUnitWord(std::string_view part);
-    bool ParseTimeScaleText(std::string_view part, DateUnit asUnit);
+    // How the offset after a unit word, label or name is read: as typed (what is no digit or sign is
+    // passed over) or as written (a whole number, blanks around it allowed, or nothing).
+    enum class OffsetReading { Typed, AsWritten };
+    bool ParseNamed(std::string_view part, OffsetReading reading);
+    static bool ReadOffset(std::string_view rest, OffsetReading reading, int32_t& read);
+    bool ParseUnitWord(std::string_view part, OffsetReading reading);
+    bool ParseTimeScaleText(std::string_view part, DateUnit asUnit, OffsetReading reading);
     void ParseAbsolute(std::string_view whole, DateTextFit& fit);
     void SetText(std::string_view newText);
     // The base-file form (Write) without the separator; at most kDateExpressionTextCapacity - 1 bytes.

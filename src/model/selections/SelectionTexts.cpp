@@ -281,9 +281,13 @@ bool SelectionTexts::SetOption(std::string_view name, std::string_view value)
         // Narrows the range only: a later start or an earlier end.
         bool isFrom = NameIs(name, "cardfrom");
         DateExpression date(&base, isFrom ? -1 : +1);
-        if (!date.Parse(value.data(), int32_t(value.size())))
-            return true;
         DateExpression& target = isFrom ? from : to;
+        if (!date.ParseAsWritten(value)) {
+            // A bound that cannot be read narrows to nothing rather than leave the range wide.
+            from.SetValue(CardKey{kLastPackedDate, kOpenEndNumber});
+            to.SetValue(CardKey{kFirstPackedDate, 1});
+            return true;
+        }
         if (isFrom ? CardKeyGreater(date.Value(), target.Value()) : CardKeyLess(date.Value(), target.Value()))
             target.Assign(date);
     } else {
@@ -510,14 +514,10 @@ void SelectionTexts::ReadXml(TextReader& reader)
         }
         // No text is the whole file; any other text must be a date expression as written: one that
         // cannot be read, or a date moved into the calendar, would widen or shift the range.
-        std::string_view text = content.View();
-        while (!text.empty() && (text.front() == ' ' || text.back() == ' '))
-            text = text.front() == ' ' ? text.substr(1) : text.substr(0, text.size() - 1);
-        DateTextFit fit = DateTextFit::AsWritten;
+        const std::string_view text = content.View();
         if (text.empty()) {
             date->SetUnit(DateUnit::File);
-        } else if (!date->ParseFitting(text.data(), int32_t(text.size()), fit) ||
-                   (date->Unit() == DateUnit::Absolute && fit != DateTextFit::AsWritten)) {
+        } else if (!date->ParseAsWritten(text)) {
             date->SetUnit(DateUnit::File);
             RefuseSelectionXml(text, tag.View());
             return;

@@ -119,6 +119,11 @@ TEST_F(CommandInterpreterTest, CommandsChangeTheBaseAndReportBadWordsByNumber)
         {"a text that is no date deletes nothing", "deleteCards 999999", {8606}, {}, {}, 2},
         {"a day beyond the month deletes nothing", "deleteCards 240230", {8606}, {}, {}, 2},
         {"a month beyond the year deletes nothing", "deleteCards 240101 241301", {8606}, {}, {}, 2},
+        // Shortened dates as their table completes them; one digit of a day or month that names none
+        // of the calendar was moved to the nearest (24023 deleted from 240301 on).
+        {"a shortened start", "deleteCards 2402", {}, {"11"}, {}, 1},
+        {"days 30-31 of February delete nothing", "deleteCards 24023", {8606}, {}, {}, 2},
+        {"months 30-32 delete nothing", "deleteCards 240101 243", {8606}, {}, {}, 2},
         {"a comment only", "// nothing\r/* nor\rthis */", {}, {}, {}, 2},
         {"a line continued", "newComponent Accounts \\\r 16 Sixteen", {}, {"16"}, {}, 2},
         {"an analysis command on no template", "openTemplate \"Sales by month\" -reopen", {3824}, {}, {}, 2},

@@ -462,6 +462,9 @@ TEST_F(XmlInterfaceTest, SelectionNumbersAndNamesAreTakenAsWrittenOrRefuseTheTem
         {"a value element the base lacks", "<value3>&gt;0</value3>", true, nullptr, nullptr},
         {"unknown element", "<cardtitel>Sale</cardtitel>", true, nullptr, nullptr},
         {"unknown empty element", "<cardtitel/>", true, nullptr, nullptr},
+        // Regression: the marks of a number were guessed (">1,5" was >1.5 and took every line).
+        {"a decimal comma", "<value num=\"1\">&gt;1,5</value>", true, nullptr, nullptr},
+        {"a grouping blank", "<value num=\"1\">&lt;-1 000</value>", true, nullptr, nullptr},
         {"blanks around", "<dim num=\" 3 \">O</dim>", false, "240105-001", "240106-001"},
         {"num wins over a name written out", "<dim num=\"3\" name=\"Dimension 9\">S</dim>", false, "240106-001",
          nullptr},
@@ -482,6 +485,13 @@ TEST_F(XmlInterfaceTest, SelectionDatesAreTakenAsWrittenOrRefuseTheTemplate)
         {"no calendar day", "<from>20240230</from>", true, nullptr, nullptr},
         {"no calendar day, short", "<to>240231</to>", true, nullptr, nullptr},
         {"no month", "<from>20241301</from>", true, nullptr, nullptr},
+        // Regression: read by dropping what is no digit, or moved to the nearest day, with no <error>.
+        {"days February lacks", "<from>24023</from>", true, nullptr, nullptr},
+        {"a letter after it", "<from>240229x</from>", true, nullptr, nullptr},
+        {"a blank inside it", "<from>2401 06</from>", true, nullptr, nullptr},
+        {"a date of another form", "<from>2024-01-06</from>", true, nullptr, nullptr},
+        {"an offset that is no number", "<from>Month-1x</from>", true, nullptr, nullptr},
+        {"a shortened date", "<from>24010</from><to>2401</to>", false, "240106-001", nullptr},
         {"a day", "<from>20240106</from>", false, "240106-001", "240105-001"},
         {"a short day", "<to>240105</to>", false, "240105-001", "240106-001"},
         {"a unit word", "<from>File</from><to>File</to>", false, "240105-001", nullptr},

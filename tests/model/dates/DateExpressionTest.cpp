@@ -782,6 +782,70 @@ TEST_F(DateExpressionTest, ReadingFields)
 // digits that name no day ("2401XX", "240230") were read as another day. KeepUnread keeps such a
 // field as its text for computing to refuse; Refuse notes its line on the reader and leaves the
 // expression as it was.
+// The one strict reading of the commands, requests and options: the documented forms only, shortened
+// dates as their table completes them by side, and a refusal (the expression cleared) for the rest.
+// Regression rows: texts the roads read as other dates ("24023" as 29 February, "240229x" and
+// " 240229" as 240229, "2024-02-29" as card 229 of 2024, an offset "+1x" as 1).
+TEST_F(DateExpressionTest, StrictReadingTakesTheDocumentedFormsOnly)
+{
+    struct Case {
+        const char* text;
+        int32_t side;
+        const char* expected;  // the key, the unit part after a blank, or "refused"
+    };
+    const Case cases[] = {
+        {"0", -1, "2000-01-01 #1"},
+        {"0", 1, "2009-12-31 #end"},
+        {"2", 1, "2027-12-31 #end"},
+        {"24", -1, "2024-01-01 #1"},
+        {"240", 1, "2024-09-30 #end"},
+        {"241", -1, "2024-10-01 #1"},
+        {"2402", 1, "2024-02-29 #end"},
+        {"24020", 1, "2024-02-09 #end"},
+        {"24022", 1, "2024-02-29 #end"},
+        {"23022", 1, "2023-02-28 #end"},
+        {"24043", 1, "2024-04-30 #end"},
+        {"240229", -1, "2024-02-29 #1"},
+        {"240229-7", 1, "2024-02-29 #7"},
+        {"240229-999", 1, "2024-02-29 #end"},
+        {"20280229", -1, "2028-02-29 #1"},
+        {"Month-1", -1, "Month-1"},
+        {"m + 2", -1, "Month+2"},
+        {"Summer-1", 1, "Summer-1"},
+        {"240301-001 Month-1", -1, "Month-1"},
+        {"240601-001 Summer", -1, "Summer"},
+        {"24023", -1, "refused"},
+        {"24023", 1, "refused"},
+        {"243", -1, "refused"},
+        {"24025-1", -1, "refused"},
+        {"240230", -1, "refused"},
+        {"240229x", -1, "refused"},
+        {" 240229", -1, "refused"},
+        {"240229 ", -1, "refused"},
+        {"2402 29", -1, "refused"},
+        {"2024-02-29", -1, "refused"},
+        {"Month+1x", -1, "refused"},
+        {"Month+", -1, "refused"},
+        {"Summer+1.5", -1, "refused"},
+        {"240301-001 Nowhere", -1, "refused"},
+        {"240399-001 Month", -1, "refused"},
+        {"", -1, "refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" " << c.side);
+        DateExpression expression(nullptr, c.side);
+        expression.SetValue(Key(2024, 1, 1, 5));
+        const bool read = expression.ParseAsWritten(c.text);
+        std::string got = "refused";
+        if (read) {
+            got = expression.Unit() == DateUnit::Absolute ? KeyText(expression.Value()) : UnitPart(expression);
+        } else {
+            EXPECT_EQ(KeyText(expression.Value()), "empty");
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
 TEST_F(DateExpressionTest, CheckingReadersTakeAFieldOnlyAsWritten)
 {
     ScopedService<TimeScaleLookup> noTimeScales(nullptr);
