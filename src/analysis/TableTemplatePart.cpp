@@ -95,7 +95,19 @@ int32_t TableTemplatePart::ColumnOfCode(std::string_view code) const
     return column >= 0 && used == int32_t(code.size()) && IsCodeSpelling(code, column) ? column : -1;
 }
 
-bool TableTemplatePart::ReadShownColumns(std::string_view value, int32_t version, std::span<TableColumn> columns) const
+bool TableTemplatePart::BaseHasColumn(const Base& base, int32_t column) const
+{
+    const int32_t field = layout.valueFieldOfColumn(column);
+    if (field >= 0)
+        return field < base.ValueCount();
+    // The order the writer follows is laid out once the base is read; while its templates are read,
+    // the dimensions it will hold are the first one and those in use (Base::SetupDimensionOrder).
+    const int32_t d = layout.dimensionOfColumn(column);
+    return d <= 0 || base.IsDimensionInUse(d);
+}
+
+bool TableTemplatePart::ReadShownColumns(std::string_view value, int32_t version, const Base& base,
+                                         std::span<TableColumn> columns) const
 {
     auto show = [this, columns](int32_t column) {
         if (column >= 0 && column < layout.count)
@@ -117,7 +129,8 @@ bool TableTemplatePart::ReadShownColumns(std::string_view value, int32_t version
         // an empty one (",," or a "," at the end).
         int32_t used = 0;
         const int32_t column = code.empty() ? -1 : layout.columnFromCode(code.data(), code.data() + code.size(), used);
-        if (column < 0 || used != int32_t(code.size()) || !IsCodeSpelling(code, column) || named[size_t(column)])
+        if (column < 0 || used != int32_t(code.size()) || !IsCodeSpelling(code, column) || named[size_t(column)] ||
+            !BaseHasColumn(base, column))
             asWritten = false;
         if (column >= 0 && column < layout.count)
             named[size_t(column)] = true;
@@ -128,14 +141,15 @@ bool TableTemplatePart::ReadShownColumns(std::string_view value, int32_t version
     return asWritten;
 }
 
-void TableTemplatePart::ReadShownColumnsLine(TextReader& reader, int32_t version, std::span<TableColumn> columns) const
+void TableTemplatePart::ReadShownColumnsLine(TextReader& reader, int32_t version, const Base& base,
+                                             std::span<TableColumn> columns) const
 {
     for (TableColumn& column : columns)
         column.shown = 0;
     if (!reader.NextFieldRaw())
         return;
     const std::string_view value(reader.Token(), size_t(reader.TokenLength()));
-    if (!ReadShownColumns(value, version, columns))
+    if (!ReadShownColumns(value, version, base, columns))
         reader.NoteFieldNotAsWritten();
 }
 

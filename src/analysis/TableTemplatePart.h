@@ -80,7 +80,9 @@ public:
     // False when a code of the comma-separated form names no column, is given twice, is empty, has
     // more after it than its column takes or is spelt as no reader reads it; the columns it names are
     // shown all the same.
-    bool ReadShownColumns(std::string_view value, int32_t version, std::span<TableColumn> columns) const;
+    // So is a code of a value field or dimension the base lacks, which the writer could not write back.
+    bool ReadShownColumns(std::string_view value, int32_t version, const Base& base,
+                          std::span<TableColumn> columns) const;
     // The "P" line, always written: without a shown column it stands alone, since a template without
     // the line takes the default columns.
     void WriteShownColumnsLine(TextWriter& writer, const Base& base, std::span<const TableColumn> columns) const;
@@ -89,9 +91,10 @@ public:
     // take: the writer's, "C" for the card id, "V" with a digit 1-9 for value fields 1-9, "D" with a
     // letter for dimensions 10-32 ("A" 10). A code of no column, a code given twice and more after a
     // code than its column takes are noted on the reader (TextReader::NoteFieldNotAsWritten); what
-    // it names is shown all the same. A column the base has no field or dimension for is shown as
-    // read; the writer leaves it out while the base lacks it.
-    void ReadShownColumnsLine(TextReader& reader, int32_t version, std::span<TableColumn> columns) const;
+    // it names is shown all the same. So is a column the base has no field or dimension for: the
+    // writer leaves such a column out, so the line is kept as written for the template to write back.
+    void ReadShownColumnsLine(TextReader& reader, int32_t version, const Base& base,
+                              std::span<TableColumn> columns) const;
 
     // The letter rows below take up to one letter per value field (24) or dimension (32), each of its
     // table; a letter not in the table and a row longer than that are noted on the reader. A shorter
@@ -154,6 +157,9 @@ private:
     // and the column of such a code (-1 for any other text).
     bool IsCodeSpelling(std::string_view code, int32_t column) const;
     int32_t ColumnOfCode(std::string_view code) const;
+    // Whether the base has the column's value field or dimension, so that the "P" writer writes it
+    // (WriteShownColumns).
+    bool BaseHasColumn(const Base& base, int32_t column) const;
     // A letter row after its key: `take(i, letter)` takes letter i (false for a letter not in its
     // table); a row with such a letter or of more than `limit` letters is noted on the reader.
     template <typename Take>

@@ -114,7 +114,7 @@ void CardsTemplate::WriteShownColumns(String& out) const
 
 void CardsTemplate::ReadShownColumns(std::string_view value, int32_t version)
 {
-    kCardsTablePart.ReadShownColumns(value, version, settings.columns);
+    kCardsTablePart.ReadShownColumns(value, version, GetBase(), settings.columns);
 }
 
 bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const TemplateReadContext& context)
@@ -153,7 +153,7 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         (void)reader.NextFieldRaw();
-        kCardsTablePart.ReadShownColumnsLine(reader, context.version, settings.columns);
+        kCardsTablePart.ReadShownColumnsLine(reader, context.version, GetBase(), settings.columns);
         return true;
     case 'Q':
         if (second < '1' || second > '8')

@@ -277,7 +277,7 @@ void LinesTemplate::WriteShownColumns(String& out) const
 
 void LinesTemplate::ReadShownColumns(std::string_view value, int32_t version)
 {
-    kLinesTablePart.ReadShownColumns(value, version, settings.columns);
+    kLinesTablePart.ReadShownColumns(value, version, GetBase(), settings.columns);
 }
 
 bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const TemplateReadContext& context)
@@ -355,7 +355,7 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         skipKey();
-        kLinesTablePart.ReadShownColumnsLine(reader, context.version, settings.columns);
+        kLinesTablePart.ReadShownColumnsLine(reader, context.version, GetBase(), settings.columns);
         return true;
     case 'Q': {
         if (key.size() != 1)

@@ -144,9 +144,15 @@ uint32_t BaseSectionReader::ResolveReference(int32_t d, const char* text, int32_
 {
     if (n <= 0 || d < 0 || d >= int32_t(kDimensionCount))
         return uint32_t(d < 0 ? 0 : d);
+    if (entry != nullptr && entry->Holds(d, text, n))
+        return entry->number;
+    // No component's code holds a blank: looked up without it, "19 10" named 1910 and the line moved
+    // to another component. Cards are data, so the file is refused.
+    if (settings->CardsReferenceMode(d) == 0 && std::memchr(text, ' ', size_t(n)) != nullptr) {
+        ReportRefusedField(message::kCardCodeWithBlank, std::string_view(text, size_t(n)), line);
+        return uint32_t(d);
+    }
     if (entry != nullptr) {
-        if (entry->Holds(d, text, n))
-            return entry->number;
         char code[sizeof entry->text + 1];
         std::memcpy(code, text, size_t(n));
         code[n] = '\0';

@@ -40,6 +40,18 @@ CardKey KeyBefore(CardKey key)
     return key;
 }
 
+// Whether a period start's card number, if it has one, is written plain or padded to the base's
+// width, the forms the writers write numbers in: "240401-01" in a base of three digits is neither.
+bool StartNumberInWidth(std::string_view start, const Base* base)
+{
+    const std::size_t dash = start.find('-');
+    if (dash == std::string_view::npos)
+        return true;
+    const std::string_view number = start.substr(dash + 1);
+    const CardNumberForm form{int32_t(number.size()), !number.empty() && number.front() == '0'};
+    return CardNumberFitsWidth(form, base != nullptr ? base->CardNumberDigits() : 3);
+}
+
 }  // namespace
 
 // --- TimeScale ---------------------------------------------------------------------------------------
@@ -345,11 +357,13 @@ void TimeScale::Read(TextReader& reader)
             continue;
         }
         // What is not a period as written (a start that is not a card key, or one whose "-" has no
-        // number after it, a label the period cannot hold, a start given twice) is never another
-        // period: the reader of the file tells the line as damage.
+        // number after it or a number padded to another width, a label the period cannot hold, a
+        // start given twice) is never another period: the reader of the file tells the line as
+        // damage. A shortened start reads as its table completes it ("2404-1" is 240401-1).
         CardKey start;
         const std::string_view field(reader.Token(), size_t(reader.TokenLength()));
-        if (field.back() == '-' || !ReadCardKeyAsWritten(field, -1, start)) {
+        if (field.back() == '-' || !ReadCardKeyAsWritten(field, -1, start) ||
+            !StartNumberInWidth(field, list.GetBase())) {
             reader.NoteFieldNotAsWritten(NotAsWritten::value);
             keptLines.KeepIfNoted(reader, notedBefore);
             continue;

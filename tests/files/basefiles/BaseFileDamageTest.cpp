@@ -104,6 +104,15 @@ std::vector<DamageCase> DamageCases()
                                  "##End"}), message::kBaseAmountNotFinite, 7},
         {"NaN in the second column", TextBase({"##VEK-Text\t121122", "", "##Cards", "-LN\t2", "C240101-001", "G",
                                                "L1\tNaN", "", "##End"}), message::kBaseAmountNotFinite, 7},
+        // Regression: a code with a blank was looked up without it, and the line moved to that
+        // component ("19 10" to 1910): a code is read as written or the file refused, in the
+        // group's reference as in a line's.
+        {"code with a blank", TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", "1910\tCash", "##Cards",
+                                        "C240101-001", "G", "L5\t\t19 10", "", "##End"}),
+         message::kCardCodeWithBlank, 8},
+        {"group code with a blank", TextBase({"##VEK-Text\t121122", "", "##Dimension\t1", "AB\tAlpha", "##Cards",
+                                              "C240101-001", "GA B", "L5", "", "##End"}),
+         message::kCardCodeWithBlank, 7},
         // Regression: finite amounts near the largest double were read, then their sums overflowed and
         // the components analysis left them out in silence (wrong totals); they are refused as well.
         {"amount too large to be summed", TextBase({"##VEK-Text\t121122", "", "##Cards", "C240101-001", "G", "L1",

@@ -422,7 +422,8 @@ TEST_F(BaseFileRoundTripTest, MissingAmountsReadAsZero)
 }
 
 // "##Cards" names components by host code ("-DH") or text ("-DT") as its option lines say; an
-// unknown reference is reported and made, a code with a blank finds the code without it.
+// unknown reference is reported and made. (A code with a blank refuses the file:
+// BaseFileDamageTest.)
 TEST_F(BaseFileRoundTripTest, CardsReadReferencesByTheirMode)
 {
     folder.Write("modes.vkx", TextBase({"##VEK-Text\t121122", "",
@@ -430,7 +431,7 @@ TEST_F(BaseFileRoundTripTest, CardsReadReferencesByTheirMode)
                                         "##Dimension\t3", "P1\tProject one", "",
                                         "##dimension\t4", "X1\tExtra", "",
                                         "##Cards", "-DH\t2", "-DT\t3", "",
-                                        "C240101-001", "G", "L1\t\tH-CASH\tProject one\tX 1",
+                                        "C240101-001", "G", "L1\t\tH-CASH\tProject one\tX1",
                                         "L2\t\tH-NEW\tNew project\tX9", "", "##End"}));
     Base* base = OpenBaseFile(FilePath(folder.Path("modes.vkx")), nullptr, 0);
     ASSERT_NE(base, nullptr);

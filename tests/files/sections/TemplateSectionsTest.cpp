@@ -332,10 +332,10 @@ TEST_F(TemplateSectionsTest, TemplateKeysThatAreNotAsWrittenAreToldAndKept)
         {{"#C\tS", "BC\tMonth-1\tFile"}, 0},
         {{"#T\tF", "PL\tM", "VN\tSales", "VF\tA", "VM\tCA", "VZ\tD2\tC-\tw2\tV+", "FN\tShare", "FZ\tD0"}, 0},
         {{"#T\tF", "PX\tQuarters"}, 0},
-        // Columns of a dimension the base does not use and of a value field it lacks are kept; "V1" is
-        // value field 1 by its digit.
+        // A column of a value field the base lacks, which the writer leaves out, keeps its line as
+        // written (it was dropped by the next save); "V1" is value field 1 by its digit.
         {{"#C\tS", "P\tI,T,D1,V1"}, 0},
-        {{"#C\tS", "P\tI,T,D1,V2"}, 0},
+        {{"#C\tS", "P\tI,T,D1,V2"}, 5},
         {{"#C\tS", "P\tI,T"}, 0},
     };
     for (const Case& c : cases) {
@@ -356,6 +356,30 @@ TEST_F(TemplateSectionsTest, TemplateKeysThatAreNotAsWrittenAreToldAndKept)
         }
         ExpectKeptAndTold(base, log, c.line, lines[size_t(c.line - 1)]);
     }
+}
+
+// Regression: a column of a dimension the base lacks ("D9" in a base of two) was dropped by the next
+// save; the line is kept as written and told, on cards and lines templates alike.
+TEST_F(TemplateSectionsTest, ColumnsOfADimensionTheBaseLacksKeepTheirLine)
+{
+    for (const char* kind : {"#C\tS", "#L\tS"}) {
+        for (const char* columns : {"P\tI,D2,D9", "P\tD9"}) {
+            SCOPED_TRACE(std::string(kind) + " " + columns);
+            const std::string path =
+                folder.Write("dims.vkx", TextBase({"##VEK-Text\t121122", "", "##Dimension\t1", "A\tAlpha",
+                                                   "##Dimension\t2", "B\tBeta", "##Templates", kind, columns, "##End"}));
+            test::MessageLog log;
+            std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));
+            ExpectKeptAndTold(base, log, 9, columns);
+        }
+    }
+    const std::string path = folder.Write("dims.vkx", TextBase({"##VEK-Text\t121122", "", "##Dimension\t1", "A\tAlpha",
+                                                                "##Dimension\t2", "B\tBeta", "##Templates", "#C\tS",
+                                                                "P\tI,D2,D1", "##End"}));
+    test::MessageLog log;
+    std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));
+    EXPECT_NE(base, nullptr);
+    EXPECT_TRUE(log.codes.empty());
 }
 
 // Regression (found by FuzzBaseFile): a lines template's rate keys "+" and "-" took a text that is no

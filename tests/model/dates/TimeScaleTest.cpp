@@ -261,6 +261,39 @@ TEST(TimeScaleTest, ReadingSkipsBadLinesSortsAndStopsAtTheNextSection)
     EXPECT_EQ(std::string(reader.Token(), size_t(reader.TokenLength())), "##Macro");
 }
 
+// A start in a form the table of shortened dates reads is that start, saved in the writer's form; any
+// other is kept as written and noted. Regression: "240401-01" (padded to no width of the base's
+// three) and "24023-1" (no day of February) were saved as other starts.
+TEST(TimeScaleTest, StartsAreReadInTheirDocumentedFormsOrKeptAsWritten)
+{
+    struct Case {
+        const char* start;
+        const char* saved;  // the period line written back, or the line kept as it stands
+    };
+    const Case cases[] = {
+        {"240401-1", "240401-1\tQ2\r"},  {"240401-001", "240401-1\tQ2\r"}, {"240401", "240401-1\tQ2\r"},
+        {"2404-1", "240401-1\tQ2\r"},    {"24040-1", "240401-1\tQ2\r"},   {"0", "000101-1\tQ2\r"},
+        {"240401-01", nullptr},           {"240401-0001", nullptr},          {"24023-1", nullptr},
+        {"243-1", nullptr},               {"2404 01-1", nullptr},            {"240401-1x", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        const std::string line = std::string(c.start) + "\tQ2\r";
+        const std::string text = "##TimeScale\tQ\r" + line;
+        TimeScaleList list(nullptr);
+        TextReader reader(text.data(), int64_t(text.size()));
+        ASSERT_TRUE(reader.ReadLine());
+        ASSERT_TRUE(reader.NextField());
+        TimeScale* scale = list.ReadSection(reader);
+        ASSERT_NE(scale, nullptr);
+        EXPECT_EQ(scale->PeriodCount(), c.saved != nullptr ? 1 : 0);
+        EXPECT_EQ(reader.NotAsWrittenCount(), c.saved != nullptr ? 0 : 1);
+        TextWriter written;
+        scale->Write(written);
+        EXPECT_EQ(Written(written), "##TimeScale\tQ\r" + std::string(c.saved != nullptr ? c.saved : line.c_str()) + "\r");
+    }
+}
+
 TEST(TimeScaleTest, EmptySectionNameTakesTheDefaultName)
 {
     const std::string text = "##TimeScale\r240101\tA\r";
