@@ -250,14 +250,18 @@ bool DateExpression::ReadOffset(std::string_view rest, OffsetReading reading, in
         read = ReadDateExpressionOffset(rest);
         return true;
     }
-    // Blanks may stand around the sign ("Month - 1"); anything else must be the whole number.
-    std::string digits;
-    for (char byte : rest) {
-        if (!IsDateExpressionBlank(byte))
-            digits.push_back(byte);
+    // Blanks may stand around the sign ("Month - 1"), never among the digits ("Day+1 5" is no 15).
+    std::string_view number = TrimDateExpressionBlanks(rest);
+    std::string whole;
+    if (!number.empty() && (number.front() == '+' || number.front() == '-')) {
+        whole.push_back(number.front());
+        number = TrimDateExpressionBlanks(number.substr(1));
+        if (number.empty())
+            return false;
     }
+    whole.append(number);
     read = 0;
-    return digits.empty() || ReadWholeNumber(digits, read);
+    return whole.empty() || ReadWholeNumber(whole, read);
 }
 
 bool DateExpression::ParseUnitWord(std::string_view part, OffsetReading reading)

@@ -826,6 +826,7 @@ TEST_F(DateExpressionTest, StrictReadingTakesTheDocumentedFormsOnly)
         {"2024-02-29", -1, "refused"},
         {"Month+1x", -1, "refused"},
         {"Month+", -1, "refused"},
+        {"Day+1 5", -1, "refused"},
         {"Summer+1.5", -1, "refused"},
         {"240301-001 Nowhere", -1, "refused"},
         {"240399-001 Month", -1, "refused"},
