@@ -11,6 +11,7 @@
 #include "foundation/streams/TextWriter.h"
 #include "foundation/numbers/IntegerText.h"
 #include "foundation/strings/OptionLetters.h"
+#include "model/base/Base.h"
 
 namespace vek {
 
@@ -188,12 +189,12 @@ bool LevelDefinition::ReadDimensionsLine(TextReader& reader)
     return true;
 }
 
-void LevelDefinition::WriteDimensionsLine(TextWriter& writer) const
+void LevelDefinition::WriteDimensionsLine(TextWriter& writer, const char* key, const Base& base) const
 {
-    writer.PutChar('P');
-    for (int32_t level = 0; level < levelCount; ++level) {
+    writer.PutText(key);
+    for (int32_t level = 0; level < levelCount && level < kMaxLevels; ++level) {
         writer.PutSeparator();
-        writer.PutInt(dimension[size_t(level)] + 1);
+        writer.PutInt(base.DimensionOrderIndex(dimension[size_t(level)]) + 1);
     }
     writer.EndRow();
 }

@@ -8,6 +8,8 @@
 
 namespace vek {
 
+class Base;
+
 class TextReader;
 class TextWriter;
 
@@ -67,10 +69,12 @@ struct LevelDefinition {
     // "P": one to four numbers 1-32 (dimension + 1), each as the writer writes it; the level count is
     // the count read. A line with no number or any other field is noted on the reader
     // (TextReader::NoteFieldNotAsWritten) and leaves the definition; false then. A fifth field is
-    // left for the caller. The numbers are dimension numbers, not positions in the base's dimension
-    // order, both ways.
+    // left for the caller. The reader takes the numbers as the file's dimension numbers; the writer
+    // writes under `key` ("P", or "PD" for component functions) the number the file gives each
+    // level's dimension (Base::DimensionOrderIndex), which is the dimension's own number unless a
+    // save setup orders the dimensions.
     bool ReadDimensionsLine(TextReader& reader);
-    void WriteDimensionsLine(TextWriter& writer) const;
+    void WriteDimensionsLine(TextWriter& writer, const char* key, const Base& base) const;
     // "K": up to four fields, one per level, each of up to the five letters the writer writes, each of
     // its set; letters left out at a field's end keep the level's options. A field may stand for a
     // level beyond the level count (its options wait there; ResetUnusedLevels). The count of fields

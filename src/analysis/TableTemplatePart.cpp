@@ -39,15 +39,14 @@ void TableTemplatePart::WriteShownColumns(String& out, const Base& base, std::sp
             continue;
         int32_t position = layout.dimensionOfColumn(column);
         if (position >= 0) {
-            // Dimension columns are listed in the dimension order, each as "D" and the number of
-            // the dimension, which is what the reader takes (a position read back as a number
-            // would show another dimension in a base of another order).
+            // Dimension columns in the order of the file written (Base::DimensionOrderIndex), each
+            // by the number the file gives its dimension.
             int32_t d = DimensionAtOrderPosition(base, position);
             if (d < 0 || !columns[size_t(layout.columnOfDimension(d))].shown)
                 continue;
             if (!out.IsEmpty())
                 out.AppendChar(',');
-            layout.appendColumnCode(out, column, d + 1);
+            layout.appendColumnCode(out, column, position + 1);
             continue;
         }
         if (!columns[size_t(column)].shown)
@@ -220,16 +219,20 @@ void TableTemplatePart::WriteItemDisplays(TextWriter& writer, const Base& base,
                                           std::span<const TableColumn> columns) const
 {
     int32_t lastDimension = base.DimsInUse();  // dimensions 0 .. DimsInUse() are in use
-    auto display = [&](int32_t d) { return columns[size_t(layout.columnOfDimension(d))].itemDisplay; };
+    // One letter per number the file gives a dimension.
+    auto display = [&](int32_t number) {
+        const int32_t d = base.DimensionAtOrderIndex(number);
+        return d >= 0 ? columns[size_t(layout.columnOfDimension(d))].itemDisplay : -1;
+    };
     bool displaySet = false;
-    for (int32_t d = 0; d <= lastDimension && d < int32_t(kDimensionCount); ++d)
-        displaySet = displaySet || display(d) != -1;
+    for (int32_t n = 0; n <= lastDimension && n < int32_t(kDimensionCount); ++n)
+        displaySet = displaySet || display(n) != -1;
     if (!displaySet)
         return;
     writer.PutChar('T');
     writer.PutSeparator();
-    for (int32_t d = 0; d <= lastDimension && d < int32_t(kDimensionCount); ++d)
-        writer.PutChar(uint8_t(DisplayLetterFromCode(display(d))));
+    for (int32_t n = 0; n <= lastDimension && n < int32_t(kDimensionCount); ++n)
+        writer.PutChar(uint8_t(DisplayLetterFromCode(display(n))));
     writer.EndRow();
 }
 
@@ -286,14 +289,15 @@ void TableTemplatePart::AppendColumnCode(String& out, int32_t column) const
     layout.appendColumnCode(out, column, d >= 0 ? d + 1 : 0);
 }
 
-void TableTemplatePart::WriteSortKeys(TextWriter& writer, char letter,
+void TableTemplatePart::WriteSortKeys(TextWriter& writer, char letter, const Base& base,
                                       std::span<const TableSortKey> keys, int32_t keyCount) const
 {
     int32_t count = std::clamp(keyCount, 1, kMaxTableSortKeys);
     for (int32_t k = 0; k < count; ++k) {
         const TableSortKey& key = keys[size_t(k)];
         String code;
-        AppendColumnCode(code, key.column);
+        const int32_t d = layout.dimensionOfColumn(key.column);
+        layout.appendColumnCode(code, key.column, d >= 0 ? base.DimensionOrderIndex(d) + 1 : 0);
         WriteSortKeyLine(writer, letter, k + 1, key, code);
     }
 }

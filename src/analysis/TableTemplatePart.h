@@ -74,7 +74,7 @@ public:
     explicit constexpr TableTemplatePart(const TableColumnLayout& columnLayout) : layout(columnLayout) {}
 
     // The "P" value: shown column codes joined by ","; dimension columns in the base's dimension
-    // order, each by its dimension's number.
+    // order, each by the number the file gives its dimension (Base::DimensionOrderIndex).
     void WriteShownColumns(String& out, const Base& base, std::span<const TableColumn> columns) const;
     // Marks the columns a "P" value names, by the file's version date (letters up to 20001218).
     // False when a code of the comma-separated form names no column, is given twice, is empty, has
@@ -121,8 +121,9 @@ public:
 
     // The code of a column, a dimension by its number (as every reader of the codes takes it).
     void AppendColumnCode(String& out, int32_t column) const;
-    // The sort-key lines under `letter` ("Q" or "S"), at least one.
-    void WriteSortKeys(TextWriter& writer, char letter, std::span<const TableSortKey> keys,
+    // The sort-key lines under `letter` ("Q" or "S"), at least one; a dimension column by the number
+    // the file gives its dimension (Base::DimensionOrderIndex).
+    void WriteSortKeys(TextWriter& writer, char letter, const Base& base, std::span<const TableSortKey> keys,
                        int32_t keyCount) const;
     // A sort-key line after its key: the key number the key's second letter, the column its code (in
     // any spelling ReadShownColumnsLine takes), then its fields (ReadSortKeyFields). A code of no

@@ -10,6 +10,8 @@
 
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
+#include "model/base/Base.h"
+#include "platform/FilePath.h"
 
 namespace vek {
 namespace {
@@ -112,14 +114,15 @@ TEST(LevelDefinitionTest, FlatAndClampedDimensions)
     EXPECT_EQ(levels.dimension, (std::array<int32_t, kMaxLevels>{1, 2, 1, 3}));
 }
 
-// Regression: the dimensions line wrote positions in the base's dimension order and read dimension
-// numbers, so a base whose order was not the natural one reopened its analysis on other dimensions.
+// In a base of the natural dimension order the dimensions line holds the dimensions' own numbers
+// (a save that orders them otherwise writes their numbers in that file, as SavedDimensionsTest shows).
 TEST(LevelDefinitionTest, DimensionsLineReadsBackAsWritten)
 {
     LevelDefinition levels = FourLevels();
+    Base base(FilePath(), 1);
     TextWriter writer;
     writer.SetLineEnd("\r");
-    levels.WriteDimensionsLine(writer);
+    levels.WriteDimensionsLine(writer, "P", base);
     const std::string line(writer.BufferedBytes());
     EXPECT_EQ(line, "P\t6\t3\t8\t4\r");
     TextReader reader(line.data(), int64_t(line.size()));

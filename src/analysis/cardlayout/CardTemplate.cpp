@@ -157,13 +157,18 @@ void CardTemplate::WriteDefinition(TextWriter& writer) const
             PutCardLayoutWidth(writer, layout.valueWidths[size_t(v)]);
         writer.EndRow();
     }
+    // By the number the file gives each dimension (Base::DimensionOrderIndex).
+    auto dimensionWidth = [&](int32_t number) {
+        const int32_t d = base.DimensionAtOrderIndex(number);
+        return d >= 0 && base.IsDimensionInUse(d) ? layout.dimensionWidths[size_t(d)] : 0;
+    };
     bool dimensionWidthSet = false;
-    for (int32_t d = 0; d < int32_t(layout.dimensionWidths.size()); ++d)
-        dimensionWidthSet = dimensionWidthSet || (base.IsDimensionInUse(d) && layout.dimensionWidths[size_t(d)] != 0);
+    for (int32_t n = 0; n < int32_t(layout.dimensionWidths.size()); ++n)
+        dimensionWidthSet = dimensionWidthSet || dimensionWidth(n) != 0;
     if (dimensionWidthSet) {
         writer.PutText("wD");
-        for (int32_t d = 0; d < int32_t(layout.dimensionWidths.size()); ++d)
-            PutCardLayoutWidth(writer, base.IsDimensionInUse(d) ? layout.dimensionWidths[size_t(d)] : 0);
+        for (int32_t n = 0; n < int32_t(layout.dimensionWidths.size()); ++n)
+            PutCardLayoutWidth(writer, dimensionWidth(n));
         writer.EndRow();
     }
     if (layout.notesShown) {

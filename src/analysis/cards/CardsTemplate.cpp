@@ -306,29 +306,30 @@ void CardsTemplate::WriteDefinition(TextWriter& writer) const
             PutCardsWidthField(writer, settings.columns[size_t(cards_column::kFirstValue + i)].width);
         writer.EndRow();
     }
-    // The widths by dimension number, as the reader takes them: as many as the dimension order has
-    // places, or up to the last dimension with a width.
-    auto dimensionWidth = [&](int32_t d) {
-        if (!base.DimensionHasComponents(d))
+    // The widths by the number the file gives each dimension, as the reader takes them: as many as
+    // the dimension order has places, or up to the last number with a width.
+    auto dimensionWidth = [&](int32_t number) {
+        const int32_t d = base.DimensionAtOrderIndex(number);
+        if (d < 0 || !base.DimensionHasComponents(d))
             return 0;
         return settings.columns[size_t(CardsColumnOfDimension(d))].width;
     };
     int32_t widths = base.DimensionOrderCount() > 0 ? base.DimensionOrderCount() : int32_t(kDimensionCount);
     bool dimensionWidths = false;
-    for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
-        if (dimensionWidth(d) != 0) {
+    for (int32_t n = 0; n < int32_t(kDimensionCount); ++n) {
+        if (dimensionWidth(n) != 0) {
             dimensionWidths = true;
-            widths = std::max(widths, d + 1);
+            widths = std::max(widths, n + 1);
         }
     }
     if (dimensionWidths) {
         writer.PutText("wD");
-        for (int32_t d = 0; d < widths; ++d)
-            PutCardsWidthField(writer, dimensionWidth(d));
+        for (int32_t n = 0; n < widths; ++n)
+            PutCardsWidthField(writer, dimensionWidth(n));
         writer.EndRow();
     }
 
-    kCardsTablePart.WriteSortKeys(writer, 'Q', settings.sortKeys, settings.sortKeyCount);
+    kCardsTablePart.WriteSortKeys(writer, 'Q', base, settings.sortKeys, settings.sortKeyCount);
     TableTemplatePart::WriteTextExport(writer, settings.textExportChoice);
 }
 

@@ -459,12 +459,7 @@ void ComponentFunctionsTemplate::WriteDefinition(TextWriter& writer) const
         column->Write(writer);
 
     const LevelDefinition& levels = Levels();
-    writer.PutText("PD");
-    for (int32_t level = 0; level < levels.levelCount && level < kMaxLevels; ++level) {
-        writer.PutSeparator();
-        writer.PutInt(levels.dimension[size_t(level)] + 1);
-    }
-    writer.EndRow();
+    levels.WriteDimensionsLine(writer, "PD", GetBase());
     levels.WriteOptionsLine(writer);
     if (width > kLargestDefaultTemplateWidth && width != kDefaultTemplateWidth)
         writer.WriteKeyIntLine("PW", width);

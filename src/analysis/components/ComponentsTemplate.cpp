@@ -395,7 +395,7 @@ void ComponentsTemplate::WriteDefinition(TextWriter& writer) const
     writer.PutChar(uint8_t(decimalsLetter != 0 ? decimalsLetter : '0'));
     writer.EndRow();
 
-    Levels().WriteDimensionsLine(writer);
+    Levels().WriteDimensionsLine(writer, "P", GetBase());
     Levels().WriteOptionsLine(writer);
     chart.Write(writer);
 

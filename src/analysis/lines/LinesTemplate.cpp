@@ -589,14 +589,18 @@ void LinesTemplate::WriteDefinition(TextWriter& writer) const
         PutKeptWidth(writer, width(lines_column::kTitle));
         writer.EndRow();
     }
-    // The widths by dimension number, as the reader takes them.
+    // The widths by the number the file gives each dimension, as the reader takes them.
+    auto dimensionWidth = [&](int32_t number) {
+        const int32_t d = base.DimensionAtOrderIndex(number);
+        return d >= 0 ? width(lines_column::kDimension1 + d) : 0;
+    };
     bool wideDimension = false;
-    for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
-        wideDimension = wideDimension || width(lines_column::kDimension1 + d) >= kSmallestKeptWidth;
+    for (int32_t n = 0; n < int32_t(kDimensionCount); ++n)
+        wideDimension = wideDimension || dimensionWidth(n) >= kSmallestKeptWidth;
     if (wideDimension) {
         writer.PutText("wD");
-        for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
-            PutKeptWidth(writer, width(lines_column::kDimension1 + d));
+        for (int32_t n = 0; n < int32_t(kDimensionCount); ++n)
+            PutKeptWidth(writer, dimensionWidth(n));
         writer.EndRow();
     }
     std::vector<int32_t> lineColumns = {lines_column::kLineText, lines_column::kFirstValue, lines_column::kAccumulated};
@@ -614,7 +618,7 @@ void LinesTemplate::WriteDefinition(TextWriter& writer) const
     if (width(lines_column::kOrigin) >= kSmallestKeptWidth)
         writer.WriteKeyIntLine("wH", width(lines_column::kOrigin));
 
-    kLinesTablePart.WriteSortKeys(writer, 'S', settings.sortKeys, settings.sortKeyCount);
+    kLinesTablePart.WriteSortKeys(writer, 'S', base, settings.sortKeys, settings.sortKeyCount);
     chartFlags.Write(writer);
     if (zcText.Get() && *zcText.Get()) {
         writer.PutText("ZC");

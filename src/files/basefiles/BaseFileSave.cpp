@@ -1,6 +1,7 @@
 // Saving a base: the variants by format and the plain text form.
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "files/format/BaseFileFormat.h"
 #include "files/format/BaseFileLog.h"
@@ -36,6 +37,17 @@ void ReportReplacedTexts(const FilePath& path, const TextWriter& writer)
     message.AddText(count.CStr());
     std::string_view first = writer.FirstReplacedText();
     message.AddTextBytes(first.data(), int32_t(first.size()));
+    ReportMessage(message);
+}
+
+// The cards name some dimensions by code where the settings ask for host codes or texts: told once.
+void ReportComponentsNamedByCode(const FilePath& path, const BaseFileRecord& record)
+{
+    Message message;
+    message.code = message::kCardsNamedByCode;
+    message.AddFileName(path.CStr());
+    message.AddText(record.dimensionsNamedByCode.c_str());
+    message.AddText(std::to_string(record.componentsNamedByCode).c_str());
     ReportMessage(message);
 }
 
@@ -128,6 +140,8 @@ bool SaveBaseFile(Base& base, const FilePath& path, const SaveSettings* settings
     } else {
         copy = MakeSaveSettingsFromBase(base);
     }
+    record.componentsNamedByCode = 0;
+    record.dimensionsNamedByCode.clear();
     ScopedSaveSettings scoped(base, std::move(copy));
     const SaveSettings& current = scoped.Settings();
     bool saved = false;
@@ -148,6 +162,8 @@ bool SaveBaseFile(Base& base, const FilePath& path, const SaveSettings* settings
     }
     if (!saved)
         record.cancelled = true;
+    else if (record.componentsNamedByCode > 0)
+        ReportComponentsNamedByCode(path, record);
     base.LogOperation("file", path.CStr(), kLogClosed);
     return saved;
 }

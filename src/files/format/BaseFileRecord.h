@@ -87,6 +87,11 @@ public:
     double fileTime = 0.0;
     // XML input files being read into the base, each imported by the one before.
     int32_t xmlInputDepth = 0;
+    // The save being written names by code the components of dimensions whose host codes or texts
+    // do not name each component alone: how many such components, and the dimensions' names joined
+    // by ", " (told once the save is whole).
+    int32_t componentsNamedByCode = 0;
+    std::string dimensionsNamedByCode;
 
 private:
     Base& base;

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/format/AmountText.h"
@@ -162,6 +164,13 @@ private:
     }
     void WriteLine(TextWriter& out, std::vector<char>& row, const CardLine* line, int32_t columns,
                    const int32_t* formats);
+    // True when the reader, in d's reference mode, takes the component's reference as written for
+    // that component (not for none, another one, or a new one).
+    bool NamedAlone(int32_t d, const Component* component) const;
+    // A reference by host code or text that the reader would take for no component or another one
+    // (none given, one shared, one that begins a smaller text) would lose or move the line: then the
+    // whole dimension is named by code, which names each component alone, and the record counts it.
+    void NameByCodeUnlessNamedAlone(int32_t d);
 
     Base& base;
     TextWriter& writer;
@@ -429,6 +438,11 @@ void SectionWriter::WriteCards()
     }
     dimensionAt[0] = 0;
 
+    for (int32_t p = 0; p < positions; ++p) {
+        if (dimensionAt[p] >= 0)
+            NameByCodeUnlessNamedAlone(dimensionAt[p]);
+    }
+
     WriteSectionMarkerLine(writer, BaseFileSection::Cards);
     bool options = false;
     for (int32_t p = 0; p < positions; ++p) {
@@ -462,6 +476,44 @@ void SectionWriter::WriteCards()
             WriteCard(writer, row, card);
     }
     filter = nullptr;
+}
+
+bool SectionWriter::NamedAlone(int32_t d, const Component* component) const
+{
+    ConstHeapText text = ReferenceSource(d, component);
+    std::string_view source(text != nullptr ? text : "", size_t(HeapTextLength(text)));
+    // As PutFieldText writes it and the reader takes it: blanks for what a field cannot hold, then
+    // trimmed.
+    std::string written(source.substr(0, FieldTextLength(source)));
+    std::replace_if(written.begin(), written.end(), BreaksField, ' ');
+    String typed;
+    typed.AssignBytes(written);
+    typed.Trim(' ');
+    return !typed.IsEmpty() && base.FindByReference(d, referenceMode[d], typed.CStr()) == component;
+}
+
+void SectionWriter::NameByCodeUnlessNamedAlone(int32_t d)
+{
+    if (referenceMode[d] == kCardsReferenceCode)
+        return;
+    BitSet used;
+    base.MarkUsedComponents(used, d);
+    const RecordPool& pool = base.ComponentPool();
+    Component* root = base.Root(d);
+    int32_t unnamed = 0;
+    for (Component* c = root->NextInSubtree(pool, root); c != nullptr && c != root; c = c->NextInSubtree(pool, root)) {
+        if (used.GetBit(int32_t(c->number)) && !NamedAlone(d, c))
+            ++unnamed;
+    }
+    if (unnamed == 0)
+        return;
+    referenceMode[d] = kCardsReferenceCode;
+    record.componentsNamedByCode += unnamed;
+    String name;
+    base.DimensionPluralName(d, name);
+    if (!record.dimensionsNamedByCode.empty())
+        record.dimensionsNamedByCode += ", ";
+    record.dimensionsNamedByCode += name.CStr();
 }
 
 bool SectionWriter::LookUpEveryReference()

@@ -162,7 +162,8 @@ void DimImportSetup::Write(TextWriter& writer) const
 {
     PutSectionMarker(writer, BaseFileSection::DimImport);
     writer.PutSeparator();
-    writer.PutInt(dimension + 1);
+    // Numbered as the dimension's own section is (Base::DimensionOrderIndex).
+    writer.PutInt(base.DimensionOrderIndex(dimension) + 1);
     writer.EndRow();
     // "T" and "S" are 8-bit codes in this section.
     WriteImportReaderHead(writer, settings, kDimImportSetupKeyForm);

@@ -90,36 +90,26 @@ void WriteKeyLetter(TextWriter& writer, const char* key, const char* letters, in
     writer.EndRow();
 }
 
-// The dimensions in the base's dimension order, then those the order leaves out.
-void DimensionsInOrder(const Base* base, int32_t (&order)[kDimensionCount])
+// Per number the file gives a dimension (Base::DimensionOrderIndex, 0-based) the dimension, -1 for
+// none; without a base every dimension has its own.
+void DimensionsByFileNumber(const Base* base, int32_t (&order)[kDimensionCount])
 {
-    bool taken[kDimensionCount] = {};
-    int32_t n = 0;
-    if (base != nullptr) {
-        for (int32_t position = 0; position < base->DimensionOrderCount(); ++position) {
-            int32_t d = base->DimensionOrderAt(position);
-            if (d >= 0 && d < int32_t(kDimensionCount) && !taken[d]) {
-                taken[d] = true;
-                order[n++] = d;
-            }
-        }
-    }
-    for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
-        if (!taken[d])
-            order[n++] = d;
-    }
+    for (int32_t n = 0; n < int32_t(kDimensionCount); ++n)
+        order[n] = base != nullptr ? base->DimensionAtOrderIndex(n) : n;
 }
 
 void WriteLineFields(TextWriter& writer, const LineFields& record, const Base* base)
 {
     int32_t order[kDimensionCount];
-    DimensionsInOrder(base, order);
+    DimensionsByFileNumber(base, order);
     char key[16];  // room for any int, so that no key is cut
-    // Dimension lines carry the dimension's own number, so that they read back to it whatever the
-    // order of the base.
-    for (int32_t d : order) {
-        std::snprintf(key, sizeof key, "L%d", d + 1);
-        record.dimensions[size_t(d)].Write(writer, key);
+    // Dimension lines carry the number the file gives the dimension, so that they read back to it
+    // whatever order a save setup gives the dimensions.
+    for (int32_t n = 0; n < int32_t(kDimensionCount); ++n) {
+        if (order[n] < 0)
+            continue;
+        std::snprintf(key, sizeof key, "L%d", n + 1);
+        record.dimensions[size_t(order[n])].Write(writer, key);
     }
     record.lineText.Write(writer, "LZ", FieldDefinition::WhenEmpty::keyAlone);
     // Columns up to the base's count; beyond it only those a setup holds, so that none is lost.
@@ -155,21 +145,24 @@ void WriteLineFields(TextWriter& writer, const LineFields& record, const Base* b
         WriteSetupKey(writer, "ZK");
     if (record.lineTextCase != 0)
         WriteKeyLetter(writer, "ZC", kCaseLetters, record.lineTextCase);
-    for (int32_t d : order) {
-        if (record.zeroPad[size_t(d)] != 0) {
-            std::snprintf(key, sizeof key, "ZF%d", d + 1);
+    for (int32_t n = 0; n < int32_t(kDimensionCount); ++n) {
+        const int32_t d = order[n];
+        if (d >= 0 && record.zeroPad[size_t(d)] != 0) {
+            std::snprintf(key, sizeof key, "ZF%d", n + 1);
             WriteSetupKeyNumber(writer, key, record.zeroPad[size_t(d)]);
         }
     }
-    for (int32_t d : order) {
-        if (record.notFound[size_t(d)] != NotFoundAction::Generated) {
-            std::snprintf(key, sizeof key, "ZN%d", d + 1);
+    for (int32_t n = 0; n < int32_t(kDimensionCount); ++n) {
+        const int32_t d = order[n];
+        if (d >= 0 && record.notFound[size_t(d)] != NotFoundAction::Generated) {
+            std::snprintf(key, sizeof key, "ZN%d", n + 1);
             WriteKeyLetter(writer, key, kNotFoundLetters, int32_t(record.notFound[size_t(d)]));
         }
     }
-    for (int32_t d : order) {
-        if (record.lookup[size_t(d)] != ComponentLookup::ByHost) {
-            std::snprintf(key, sizeof key, "ZS%d", d + 1);
+    for (int32_t n = 0; n < int32_t(kDimensionCount); ++n) {
+        const int32_t d = order[n];
+        if (d >= 0 && record.lookup[size_t(d)] != ComponentLookup::ByHost) {
+            std::snprintf(key, sizeof key, "ZS%d", n + 1);
             WriteKeyLetter(writer, key, kLookupLetters, int32_t(record.lookup[size_t(d)]));
         }
     }

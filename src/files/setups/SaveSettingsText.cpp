@@ -136,11 +136,28 @@ template <typename Get>
 int32_t LetterCount(const Base* base, int32_t defaultValue, Get&& get)
 {
     int32_t count = 0;
-    for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
-        if (get(d) != defaultValue || (base != nullptr && base->IsDimensionInUse(d)))
-            count = d + 1;
+    for (int32_t n = 0; n < int32_t(kDimensionCount); ++n) {
+        if (get(n) != defaultValue || (base != nullptr && base->IsDimensionInUse(base->DimensionAtOrderIndex(n))))
+            count = n + 1;
     }
     return count;
+}
+
+// The dimension a file written now numbers n (Base::DimensionAtOrderIndex); without a base, n.
+int32_t DimensionOfFileNumber(const Base* base, int32_t n)
+{
+    return base != nullptr ? base->DimensionAtOrderIndex(n) : n;
+}
+
+// A setting per dimension as the file numbers the dimensions: the value of the dimension numbered n,
+// the default for a number no dimension has.
+template <typename Value>
+auto ByFileNumber(const Base* base, const std::array<Value, kDimensionCount>& values, Value defaultValue)
+{
+    return [base, &values, defaultValue](int32_t n) {
+        const int32_t d = DimensionOfFileNumber(base, n);
+        return d >= 0 ? values[size_t(d)] : defaultValue;
+    };
 }
 
 template <typename Get>
@@ -426,9 +443,11 @@ void SaveSettings::WriteKeyLines(TextWriter& writer, const Base* base) const
         const char key[3] = {'S', kSectionLetters[i], '\0'};
         writer.WriteKeyFlagLine(key, sections[i] != 0);
     }
-    auto saveMode = [this](int32_t d) { return dimensionSaveMode[size_t(d)]; };
+    // Every setting of a dimension goes with the dimension when a save setup renumbers the dimensions
+    // of the file written (Base::DimensionOrderIndex).
+    auto saveMode = ByFileNumber(base, dimensionSaveMode, kSaveModeAll);
     WriteLettersLine(writer, "DF", kSaveModeLetters, LetterCount(base, kSaveModeAll, saveMode), saveMode);
-    auto reference = [this](int32_t d) { return cardsReferenceMode[size_t(d)]; };
+    auto reference = ByFileNumber(base, cardsReferenceMode, kCardsReferenceCode);
     WriteLettersLine(writer, "DL", kReferenceLetters, LetterCount(base, kCardsReferenceCode, reference), reference);
     if (HasSelection())
         selection->Write(writer, 'B');
@@ -437,8 +456,12 @@ void SaveSettings::WriteKeyLines(TextWriter& writer, const Base* base) const
     WriteKeyOnly(writer, filterKey);
     WriteLongTextLine(writer, "TF", templateFilterText);
     writer.WriteKeyFlagLine("TO", openTemplatesOnly != 0);
+    // Position i keeps showing the dimension it showed: its entry (or i itself for 0) is renumbered.
+    auto renumbered = [base](int32_t d) { return base != nullptr ? base->DimensionOrderIndex(d) : d; };
     for (int32_t i = 1; i < int32_t(kDimensionCount); ++i) {
-        const int32_t entry = dimensionOrder[size_t(i)];
+        const int32_t given = dimensionOrder[size_t(i)];
+        const int32_t shown = given < 0 ? given : renumbered(given == 0 ? i : given);
+        const int32_t entry = shown == i ? 0 : shown;
         if (entry == 0)
             continue;
         const std::string key = "M" + std::to_string(i + 1);
@@ -454,14 +477,15 @@ void SaveSettings::WriteKeyLines(TextWriter& writer, const Base* base) const
         if (sie || sieFlags[size_t(which)] == 0 || isStated(key))
             writer.WriteKeyFlagLine(key, sieFlags[size_t(which)] != 0);
     }
-    auto sieMode = [this](int32_t d) { return sieSaveMode[size_t(d)]; };
+    auto sieMode = ByFileNumber(base, sieSaveMode, kSaveModeUsedWithAncestors);
     const bool sieModesSet = std::any_of(sieSaveMode.begin(), sieSaveMode.end(),
                                          [](int32_t mode) { return mode != kSaveModeUsedWithAncestors; });
     if (sie || sieModesSet || isStated("RF"))
         WriteLettersLine(writer, "RF", kSaveModeLetters, LetterCount(base, kSaveModeUsedWithAncestors, sieMode), sieMode);
-    for (int32_t d = 1; d < int32_t(kDimensionCount); ++d) {
-        const int32_t number = sieDimension[size_t(d)];
-        const std::string key = "RD" + std::to_string(d + 1);
+    auto sieNumber = ByFileNumber(base, sieDimension, 0);
+    for (int32_t n = 1; n < int32_t(kDimensionCount); ++n) {
+        const int32_t number = sieNumber(n);
+        const std::string key = "RD" + std::to_string(n + 1);
         if (number == 0 && !isStated(key))
             continue;
         const std::string value = number == kSieAccountDimension ? "K" : number == 0 ? "-" : std::to_string(number);

@@ -70,7 +70,7 @@ bool IsNoticeMessage(int32_t code)
     constexpr int32_t kNotices[] = {
         message::kCommandMessage,         message::kImportCounts,       message::kImportCodeUnknown,
         message::kImportTextUnknown,      message::kImportHostUnknown,  message::kUnknownReferencesAdded,
-        message::kDuplicateHost,          message::kSieUnbalanced,
+        message::kDuplicateHost,          message::kSieUnbalanced,      message::kCardsNamedByCode,
     };
     for (int32_t notice : kNotices) {
         if (code == notice)

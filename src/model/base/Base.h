@@ -194,7 +194,17 @@ public:
     // Gives dimension d the setup (null drops its setup); a d outside 0-31 does nothing.
     void SetDimensionImportSetup(int32_t d, std::unique_ptr<DimensionImportSetupBase> setup);
     void DropDimensionImportSetup(int32_t d);
+    // A file written now numbers the dimensions by the order (a save setup's "M" lines): every
+    // number a writer puts for a dimension goes through DimensionOrderIndex, so that after the file
+    // is read back each reference still names the dimension it named. The index (0-based) of
+    // dimension d is its position in the order, or d itself where the order places it nowhere.
     int32_t DimensionOrderIndex(int32_t d) const;
+    // The inverse: the dimension a file written now numbers with index i, -1 for none.
+    int32_t DimensionAtOrderIndex(int32_t i) const;
+    // The order of the current save settings. Position 0 shows dimension 0; a position the settings
+    // leave at 0 shows its own dimension unless another position shows that one already: then it
+    // takes the next dimension in use that no position shows, so that moving one dimension ("M2 3")
+    // moves the other out of its way and none is left out.
     void SetupDimensionOrder();
     int32_t DimensionOrderCount() const { return dimensionOrderCount; }
     int32_t DimensionOrderAt(int32_t i) const { return dimensionOrder[i]; }
@@ -270,6 +280,10 @@ public:
     // file and line of `place`) unless `report` says quiet, and added. `added` (when given) tells
     // whether one was added.
     enum class UnknownReferenceReport { show, quiet };
+    // The component of d that a "##Cards" reference names in `mode` (0 code, then without its
+    // blanks; 1 host code; 2 text, as a prefix): what the reader finds, without adding any. The text
+    // is taken as it stands (the reader trims a host code or text first); null when none is found.
+    const Component* FindByReference(int32_t d, int32_t mode, const char* text) const;
     uint32_t ResolveImportComponent(int32_t d, const char* text, int32_t length, const ReadPlace& place,
                                     UnknownReferenceReport report = UnknownReferenceReport::show,
                                     bool* added = nullptr);

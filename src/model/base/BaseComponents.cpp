@@ -638,6 +638,25 @@ void Base::ReportUnknownReference(int32_t code, int32_t d, const char* value, co
     ShowErrorAlert(message);
 }
 
+const Component* Base::FindByReference(int32_t d, int32_t mode, const char* text) const
+{
+    if (d < 0 || d >= int32_t(kDimensionCount) || text == nullptr)
+        return nullptr;
+    const Dimension& dimension = GetDimension(d);
+    if (mode == 1)
+        return dimension.FindByHost(text);
+    if (mode == 2)
+        return FindByTextPrefix(d, text);
+    const Component* found = dimension.FindByCode(text);
+    if (found == nullptr) {
+        String packed;
+        packed.AssignCStr(text);
+        packed.RemoveAll(' ');
+        found = dimension.FindByCode(packed.CStr());
+    }
+    return found;
+}
+
 uint32_t Base::ResolveImportComponent(int32_t d, const char* text, int32_t length, const ReadPlace& place,
                                       UnknownReferenceReport report, bool* added)
 {
@@ -646,28 +665,14 @@ uint32_t Base::ResolveImportComponent(int32_t d, const char* text, int32_t lengt
     if (d < 0 || d >= int32_t(kDimensionCount))
         return 0;
     int32_t mode = saveSettings ? saveSettings->CardsReferenceMode(d) : 0;
-    const Dimension& dimension = GetDimension(d);
     String typed;
     if (text != nullptr && length > 0)
         typed.AssignBytes(text, length);
-    const Component* found = nullptr;
     if (mode == 1 || mode == 2)
         typed.Trim(' ');
     if (typed.IsEmpty())
         return uint32_t(d);
-    if (mode == 1) {
-        found = dimension.FindByHost(typed.CStr());
-    } else if (mode == 2) {
-        found = FindByTextPrefix(d, typed.CStr());
-    } else {
-        found = dimension.FindByCode(typed.CStr());
-        if (found == nullptr) {
-            String packed;
-            packed.Assign(typed);
-            packed.RemoveAll(' ');
-            found = dimension.FindByCode(packed.CStr());
-        }
-    }
+    const Component* found = FindByReference(d, mode, typed.CStr());
     if (found != nullptr)
         return found->number;
 

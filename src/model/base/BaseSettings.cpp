@@ -382,16 +382,53 @@ int32_t Base::DimensionOrderIndex(int32_t d) const
     return d;
 }
 
+int32_t Base::DimensionAtOrderIndex(int32_t i) const
+{
+    if (i < 0 || i >= int32_t(kDimensionCount))
+        return -1;
+    if (i < dimensionOrderCount && dimensionOrder[size_t(i)] >= 0)
+        return dimensionOrder[size_t(i)];
+    return DimensionOrderIndex(i) == i ? i : -1;
+}
+
 void Base::SetupDimensionOrder()
 {
-    for (int32_t i = 0; i < int32_t(kDimensionCount); ++i)
-        dimensionOrder[size_t(i)] = saveSettings ? saveSettings->DimensionOrderEntry(i) : 0;
-    for (int32_t d = int32_t(kDimensionCount) - 1; d >= 1; --d) {
-        int32_t& entry = dimensionOrder[size_t(d)];
-        if (entry == 0)
-            entry = IsDimensionInUse(d) ? d : -1;
-        else if (entry < 0 || entry >= int32_t(kDimensionCount) || !IsDimensionInUse(entry))
+    constexpr int32_t kFree = -2;
+    std::array<bool, kDimensionCount> shown{};
+    dimensionOrder[0] = 0;
+    shown[0] = true;
+    // Named dimensions first: one in use, and not named by an earlier position.
+    for (int32_t i = 1; i < int32_t(kDimensionCount); ++i) {
+        int32_t entry = saveSettings ? saveSettings->DimensionOrderEntry(i) : 0;
+        if (entry > 0 && (entry >= int32_t(kDimensionCount) || !IsDimensionInUse(entry) || shown[size_t(entry)]))
             entry = -1;
+        if (entry > 0)
+            shown[size_t(entry)] = true;
+        dimensionOrder[size_t(i)] = entry;
+    }
+    for (int32_t i = 1; i < int32_t(kDimensionCount); ++i) {
+        int32_t& entry = dimensionOrder[size_t(i)];
+        if (entry != 0)
+            continue;
+        if (!IsDimensionInUse(i)) {
+            entry = -1;
+        } else if (shown[size_t(i)]) {
+            entry = kFree;
+        } else {
+            entry = i;
+            shown[size_t(i)] = true;
+        }
+    }
+    int32_t next = 1;
+    for (int32_t i = 1; i < int32_t(kDimensionCount); ++i) {
+        int32_t& entry = dimensionOrder[size_t(i)];
+        if (entry != kFree)
+            continue;
+        while (next < int32_t(kDimensionCount) && (shown[size_t(next)] || !IsDimensionInUse(next)))
+            ++next;
+        entry = next < int32_t(kDimensionCount) ? next : -1;
+        if (entry > 0)
+            shown[size_t(entry)] = true;
     }
     dimensionOrderCount = 0;
     for (int32_t i = int32_t(kDimensionCount) - 1; i >= 0; --i) {

@@ -291,32 +291,36 @@ public:
     int32_t CardsReferenceMode(int32_t) const override { return 0; }
 };
 
-// Regression: the "P", "wD" and sort-key writers wrote a dimension by its position in the base's
-// dimension order where the readers take its number, so in a base whose order is not the natural one
-// a saved template showed, sized and sorted another dimension when read back.
-TEST_F(CardsTemplateTest, DimensionColumnsAreWrittenByTheirNumberInAnyOrder)
+// A save whose setup orders the dimensions numbers them in the file by their places in that order:
+// the "P", "wD" and sort-key writers name a dimension by the number the file gives it, so that the
+// base the file makes shows, sizes and sorts by the same dimension. Regression: they wrote the
+// dimension's own number, so the reopened template showed another dimension.
+TEST_F(CardsTemplateTest, DimensionColumnsAreWrittenByTheirNumberInTheFile)
 {
     base.AddComponent(2, "N", "North", nullptr);
-    base.SetSaveSettings(std::make_unique<SwappedDimensionOrder>());
-    base.SetupDimensionOrder();
-    ASSERT_EQ(base.DimensionOrderIndex(1), 2);
     struct Case {
         TemplateKind kind;
         const char* keys;                 // dimension 2 shown, sized and sorted by
-        std::vector<const char*> written;  // lines the definition writes for them
+        std::vector<const char*> written;  // lines the definition writes for them, as the file's third
     } cases[] = {
         {TemplateKind::Cards, "P\tI,D2\rwD\t\t50\rQ1D2\tCA\tDN\tTA\tVD\r",
-         {"\nP\tI,D2\n", "\nwD\t\t50\n", "\nQ1D2\t"}},
+         {"\nP\tI,D3\n", "\nwD\t\t\t50\n", "\nQ1D3\t"}},
         {TemplateKind::Lines, "P\tI,D2\rwD\t\t50\rS1D2\tCA\tDN\tTA\tVD\r",
-         {"\nP\tI,D2\n", "\nwD\t\t50\n", "\nS1D2\t"}},
+         {"\nP\tI,D3\n", "\nwD\t\t\t50\n", "\nS1D3\t"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int32_t(c.kind));
         std::unique_ptr<Template> node = base.NewTemplate(c.kind);
         ReadKeys(*node, c.keys);
+        base.SetSaveSettings(std::make_unique<SwappedDimensionOrder>());
+        base.SetupDimensionOrder();
+        ASSERT_EQ(base.DimensionOrderIndex(1), 2);
         std::string written = OwnKeys(*node);
+        base.SetSaveSettings(nullptr);
+        base.SetupDimensionOrder();
         for (const char* line : c.written)
             EXPECT_NE(("\n" + written).find(line), std::string::npos) << line << " in\n" << written;
+        // Read back in a base of the natural order, the file's third dimension is written as such.
         std::unique_ptr<Template> again = base.NewTemplate(c.kind);
         std::string stored;
         for (char ch : written)
