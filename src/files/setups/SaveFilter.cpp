@@ -34,7 +34,7 @@ SaveFilter::SaveFilter(Base& base, const SelectionTexts* texts, int32_t filterLe
     for (int32_t i = 0; i < base.ValueCount(); ++i)
         valuesMatter = valuesMatter || selection.ValueText(i) != nullptr;
     linesMatter = componentsMatter || valuesMatter || selection.LineTextText() != nullptr ||
-                  selection.Formula().HasCode() || components.HasExpression(0) || this->templateLines != nullptr;
+                  selection.Formula().HasCode() || selection.Formula().CannotBeComputed() || components.HasExpression(0) || this->templateLines != nullptr;
 }
 
 SaveFilter::~SaveFilter() = default;

@@ -266,6 +266,25 @@ void Base::RebuildComponentIndexes(int32_t d)
 
 namespace {
 
+// Whether what follows a component's code in a typed text ("3010 Sales", "3010 Sal") begins its text,
+// its host code, or the two as a display form shows them: a code with another text after it does not
+// name the component, however its first word does.
+bool RestNamesComponent(const Component& c, const char* rest)
+{
+    while (*rest == ' ')
+        ++rest;
+    std::string_view typed(rest);
+    while (!typed.empty() && typed.back() == ' ')
+        typed.remove_suffix(1);
+    if (typed.empty())
+        return true;
+    const std::string_view text = c.text != nullptr ? std::string_view(c.text) : std::string_view();
+    const std::string_view host = c.host != nullptr ? std::string_view(c.host) : std::string_view();
+    const std::string both = std::string(host) + " " + std::string(text);
+    return CStrStartsWithNoCase(text, typed) || CStrStartsWithNoCase(host, typed) ||
+           (!host.empty() && CStrStartsWithNoCase(std::string_view(both), typed));
+}
+
 // The component of a subtree that `accept` admits and that `better` prefers to every other one
 // admitted; the first of equals wins. Null when none is admitted.
 template <typename Accept, typename Better>
@@ -349,6 +368,8 @@ uint32_t Base::LookupComponent(int32_t d, const char* text, int32_t length) cons
     String first;
     first.AssignBytes(whole, blank);
     const Component* found = dimension.FindByCode(first.CStr());
+    if (found != nullptr && !RestNamesComponent(*found, whole + blank))
+        found = nullptr;  // "3010 +" names no component: what follows the code is none of its names
     if (found == nullptr)
         found = dimension.FindByHost(whole);
     if (found == nullptr)

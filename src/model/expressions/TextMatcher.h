@@ -63,7 +63,9 @@ public:
     // surplus text dropped. `caseMode` 0-3 changes the case of the text first (upper, lower, first
     // letter, each word). Returns 0. A text nested deeper than kMaxConditionNesting, longer than
     // kMaxTextBytes or needing more than the other limits above (its canonical form included) is
-    // refused with message::kConditionTooDeep or message::kConditionTooLarge: the matcher is left empty
+    // refused with message::kConditionTooDeep or message::kConditionTooLarge, and a text of operators
+    // alone or with an operator missing its operand ("¬", "a|", "¬(") with
+    // message::kConditionOperandMissing: the matcher is left empty
     // (it passes every text) and the text as given, as when memory runs short (which returns 0). An
     // owner whose condition is a right tells the refusal and admits nothing (TemplateNameFilter).
     [[nodiscard]] int32_t Compile(String& text, int32_t caseMode, TextMatcherMode mode = TextMatcherMode::Expression);

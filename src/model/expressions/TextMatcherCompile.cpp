@@ -71,6 +71,9 @@ public:
     [[nodiscard]] bool ParseSingleTerm();
     // Fits the limits of a TextMatcher.
     bool FitsLimits() const;
+    // Whether a term was missing where an operator or a bracket asks for one ("¬", "a|", "(" alone):
+    // the compiler put "\" (the empty text) in for it, which says what was never written.
+    bool CompletedMissingTerm() const { return completedMissingTerm; }
     // One block: header, ops (ending in op 0), words, states. Null when memory runs short.
     char* Pack() const;
 
@@ -95,6 +98,7 @@ private:
 
     std::vector<PatternState> states;
     std::vector<char> words;
+    bool completedMissingTerm = false;
 };
 
 PatternCompiler::~PatternCompiler() = default;
@@ -141,6 +145,7 @@ void PatternCompiler::ParseWord(bool toTheEnd)
             pos += CharLength(pos);
     if (pos == start) {
         InsertAndStep('\\');
+        completedMissingTerm = true;
         Emit(kPatternOpEmpty);
         return;
     }
@@ -418,6 +423,10 @@ int32_t TextMatcher::Compile(String& text, int32_t caseMode, TextMatcherMode mod
                 mode == TextMatcherMode::Expression ? compiler->ParseExpression() : compiler->ParseSingleTerm();
             if (!parsed || compiler->StackDepth() >= kConditionStackSize)
                 return message::kConditionTooDeep;
+            // Operators alone, or one without its operand, are no condition: completed with the
+            // empty text they would pass what was never asked for ("¬" every text that is not empty).
+            if (mode == TextMatcherMode::Expression && compiler->CompletedMissingTerm())
+                return message::kConditionOperandMissing;
         }
         if (work.View() == before.View())
             break;

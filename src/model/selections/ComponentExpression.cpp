@@ -72,13 +72,19 @@ private:
     int64_t ParsePattern(bool host);
     bool Resolve(const Token& word, uint32_t& number);
     int64_t Emit(uint32_t code, uint32_t argument);
-    int64_t Join(int64_t left, int64_t right, uint32_t op);
+    // Combines two operands by an operator read at `operatorAt`; an operand missing on either side
+    // fails the expression (message 3911).
+    int64_t Join(int64_t left, int64_t right, uint32_t op, size_t operatorAt);
     bool Simplify(int64_t left, int64_t right, uint32_t op);
     void Complement(int64_t start);
     void KeepLeft(int64_t right) { ops.resize(size_t(right)); }
     void KeepRight(int64_t left, int64_t right) { ops.erase(ops.begin() + left, ops.begin() + right); }
     void Replace(int64_t left, uint32_t code);
     void FailTooDeep();
+    // What stands at `at` cannot be read: an operator without its operand, or a token where neither
+    // an operand nor an operator belongs. Told (3911) and the expression fails: dropped, it would
+    // leave a wider or another set than the one written ("3010 &" read as "3010").
+    void FailUnread(size_t at);
 
     Token Peek() const { return TokenAt(text, position); }
     void Consume(const Token& token) { position = token.end; }
@@ -110,7 +116,7 @@ int64_t SubsetCompiler::ParseOr()
             return left;
         Consume(token);
         int64_t right = ParseXor();
-        left = Join(left, right, kExprOr);
+        left = Join(left, right, kExprOr, token.begin);
     }
 }
 
@@ -125,7 +131,7 @@ int64_t SubsetCompiler::ParseXor()
             return left;
         Consume(token);
         int64_t right = ParseAnd();
-        left = Join(left, right, kExprXor);
+        left = Join(left, right, kExprXor, token.begin);
     }
 }
 
@@ -141,7 +147,7 @@ int64_t SubsetCompiler::ParseAnd()
         case Token::Not: {
             Consume(token);
             int64_t right = ParseUnary();
-            left = Join(left, right, token.kind == Token::And ? kExprAnd : kExprAndNot);
+            left = Join(left, right, token.kind == Token::And ? kExprAnd : kExprAndNot, token.begin);
             break;
         }
         case Token::Or:
@@ -151,10 +157,15 @@ int64_t SubsetCompiler::ParseAnd()
         case Token::Close:
             if (depth > 0)
                 return left;
-            Consume(token);
-            break;
+            [[fallthrough]];
         default:
-            // A token that is no operator here is dropped.
+            // A token that is no operator here (a stray ")", a second operand without an operator
+            // between) cannot be read after an operand. Before any, it is passed over: a text of
+            // such tokens alone holds nothing usable (message 8804).
+            if (left >= 0) {
+                FailUnread(token.begin);
+                return -1;
+            }
             Consume(token);
             break;
         }
@@ -278,8 +289,10 @@ int64_t SubsetCompiler::ParseWordOperand(const Token& word)
     case Token::Range: {
         Consume(next);
         Token second = Peek();
-        if (second.kind != Token::Word)
-            return Emit(kExprSubtree, number);  // a range without its end is the first alone
+        if (second.kind != Token::Word) {
+            FailUnread(next.begin);  // a range without its end
+            return -1;
+        }
         Consume(second);
         uint32_t last = 0;
         if (!Resolve(second, last))
@@ -365,21 +378,37 @@ void SubsetCompiler::FailTooDeep()
     failed = true;
 }
 
+void SubsetCompiler::FailUnread(size_t at)
+{
+    if (failed)
+        return;
+    constexpr int32_t kShownBytes = 64;  // of each part, which may be of any length
+    Message message;
+    message.code = message::kSubsetOperandMissing;
+    const int32_t whole = text.size() < size_t(kShownBytes) ? int32_t(text.size()) : kShownBytes;
+    message.AddTextBytes(text.data(), Utf8SafeCut(text, whole));
+    const std::string_view rest = text.substr(at);
+    const int32_t shown = rest.size() < size_t(kShownBytes) ? int32_t(rest.size()) : kShownBytes;
+    message.AddTextBytes(rest.data(), Utf8SafeCut(rest, shown));
+    base.ShowErrorAlert(message);
+    failed = true;
+}
+
 int64_t SubsetCompiler::Emit(uint32_t code, uint32_t argument)
 {
     ops.push_back(SubsetStep{code, argument});
     return int64_t(ops.size()) - 1;
 }
 
-int64_t SubsetCompiler::Join(int64_t left, int64_t right, uint32_t op)
+int64_t SubsetCompiler::Join(int64_t left, int64_t right, uint32_t op, size_t operatorAt)
 {
-    if (right < 0)
-        return left;  // a missing right operand drops the operator
-    if (left < 0) {
-        // Nothing on the left: "¬" is the complement of the right, the other operators drop.
-        if (op == kExprAndNot)
-            Complement(right);
-        return right;
+    if (failed)
+        return -1;
+    // A leading "¬" is read by ParseUnary: an operator here without an operand on either side is
+    // one the text left without it.
+    if (right < 0 || left < 0) {
+        FailUnread(operatorAt);
+        return -1;
     }
     // A right operand that ends in a complement turns "&" into "¬" and "¬" into "&".
     if ((op == kExprAnd || op == kExprAndNot) && int64_t(ops.size()) > right + 1 &&

@@ -145,7 +145,8 @@ void Selection::UpdateSetValues()
 
 bool Selection::Prepare(SelectionCheck check)
 {
-    if (formula.HasCode())
+    // A condition that cannot be computed is evaluated too: its result is no line.
+    if (formula.HasCode() || formula.CannotBeComputed())
         (void)formula.Evaluate(nullptr);
     if (IsErrorPending())
         return false;
@@ -222,7 +223,8 @@ bool Selection::MarkMatchingLines(BitSet& lines) const
 bool Selection::IsRestricted() const
 {
     if (components.HasAnyExpression() || !from.IsPlainFile() || !to.IsPlainFile() || !cardTitle.IsEmpty() ||
-        !lineText.IsEmpty() || !notes.IsEmpty() || formula.HasCode() || textsAdmitNothing)
+        !lineText.IsEmpty() || !notes.IsEmpty() || formula.HasCode() || formula.CannotBeComputed() ||
+        textsAdmitNothing)
         return true;
     for (const ValueCondition& condition : values)
         if (!condition.IsEmpty())

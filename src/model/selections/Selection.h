@@ -110,6 +110,9 @@ public:
     // The texts applied last said that a line of them was kept unread (SelectionTexts::AdmitsNothing):
     // the selection admits no line.
     bool TextsAdmitNothing() const { return textsAdmitNothing; }
+    // A part that could not be read as written (refused, kept unread) or a subset condition that
+    // cannot be computed: the selection admits no line, and a formula naming it admits nothing.
+    bool CannotBeComputed() const { return components.AdmitsNothing() || formula.CannotBeComputed(); }
 
     // The set parts as caption and value, in summary order.
     void CollectSummary(std::vector<SelectionSummaryItem>& items) const;

@@ -545,8 +545,10 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
             std::string spaced = SubsetFormula::SpacedAsWritten(given);
             while (spaced != written.View() && WholeInBrackets(spaced))
                 spaced = spaced.substr(1, spaced.size() - 2);
-            // An empty formula stated is the empty formula the writer leaves out.
-            asWritten = asWritten && (spaced.empty() || (!written.IsEmpty() && spaced == written.View()));
+            // An empty formula stated is the empty formula the writer leaves out. One that left a part
+            // out is kept as it stood.
+            asWritten = asWritten && !formula.LeftOut() &&
+                        (spaced.empty() || (!written.IsEmpty() && spaced == written.View()));
         } else if (keyText == "V-") {
             // The writer never writes it: the lines of the selection it deletes would be lost.
             asWritten = false;

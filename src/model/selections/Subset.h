@@ -107,6 +107,7 @@ public:
     [[nodiscard]] bool MarkOperandLines(BitSet& lines) override;
     SubsetFormula* OperandFormula() override { return &selection.Formula(); }
     const Subset* OperandSubset() const override { return nullptr; }
+    bool OperandCannotBeComputed() const override { return selection.CannotBeComputed(); }
 
 private:
     Subset& owner;
@@ -210,6 +211,7 @@ public:
     [[nodiscard]] bool MarkOperandLines(BitSet& lines) override;
     SubsetFormula* OperandFormula() override { return &formula; }
     const Subset* OperandSubset() const override { return this; }
+    bool OperandCannotBeComputed() const override { return formula.CannotBeComputed(); }
     // SubsetOperandList: the selections.
     int32_t OperandCount() const override { return SelectionCount(); }
     SubsetOperand* OperandAt(int32_t i) const override { return SelectionAt(i); }

@@ -23,6 +23,11 @@
 namespace vek {
 
 SubsetOperand::~SubsetOperand() = default;
+
+bool SubsetOperand::OperandCannotBeComputed() const
+{
+    return false;
+}
 SubsetOperandList::~SubsetOperandList() = default;
 
 std::string_view FormulaFormOfName(std::string_view name, std::string& storage)
@@ -129,15 +134,28 @@ public:
     bool Run()
     {
         bool any = ParseExpression(0);
+        if (!AtEnd()) {
+            // Surplus text after a whole expression: not read, which leaves the formula out.
+            incomplete = true;
+            if (FormulaOperatorLength(text, position) > 0)
+                ReportMissingOperand();
+        }
         while (!tooDeep && position < text.size()) {
-            // Surplus text after a whole expression: reported and dropped.
             if (!Recover())
                 break;
             if (!any && ParseExpression(0))
                 any = true;
         }
+        if (!any && !tooDeep && text.find_first_not_of(' ') != std::string_view::npos) {
+            // Operators and brackets alone name no line set.
+            incomplete = true;
+            ReportMissingOperand();
+        }
         return !tooDeep;
     }
+    // Whether a part of the text was not read as written: an unknown name, a cycle, an operator
+    // without its operand, text after the expression.
+    bool Incomplete() const { return incomplete; }
     std::vector<SubsetFormulaOp>& Ops() { return ops; }
 
 private:
@@ -176,8 +194,11 @@ private:
         std::string_view token = text.substr(tokenStart, position - tokenStart);
         while (!token.empty() && token.back() == ' ')
             token.remove_suffix(1);
-        if (!token.empty() && tokenStart != reportedAt)
-            Report(message::kUnknownSubsetOperand, token);
+        if (!token.empty()) {
+            incomplete = true;
+            if (tokenStart != reportedAt)
+                Report(message::kUnknownSubsetOperand, token);
+        }
         while (position < text.size()) {
             int32_t n = FormulaOperatorLength(text, position);
             if (n == 0 && text[position] != ' ')
@@ -189,12 +210,22 @@ private:
 
     void Report(int32_t code, std::string_view token)
     {
+        reportedAny = true;
         if (report == OperandReport::Quiet || Service<ModelServices>::Get().IsWebRequestActive())
             return;
         Message message;
         message.code = code;
         message.AddTextBytes(token.data(), int32_t(token.size()));
         formula.GetBase().ShowErrorAlert(message);
+    }
+
+    // An operator without its operand is told once, with the whole text, unless the compile told
+    // what it left out already (an unknown name before the operator's end).
+    void ReportMissingOperand()
+    {
+        incomplete = true;
+        if (!reportedAny)
+            Report(message::kSubsetFormulaOperandMissing, text);
     }
 
     void Append(SubsetOp op, SubsetOperand* operand = nullptr)
@@ -286,8 +317,10 @@ private:
                 return true;
             ++position;
             SkipAfterOperator();
-            if (!ParseFirstFrom(depth, [&] { return ParseTerm(depth); }))
+            if (!ParseFirstFrom(depth, [&] { return ParseTerm(depth); })) {
+                ReportMissingOperand();
                 return true;
+            }
             Append(SubsetOp::Or);
         }
     }
@@ -302,8 +335,10 @@ private:
                 return true;
             position += 2;
             SkipAfterOperator();
-            if (!ParseFirstFrom(depth, [&] { return ParseFactor(depth); }))
+            if (!ParseFirstFrom(depth, [&] { return ParseFactor(depth); })) {
+                ReportMissingOperand();
                 return true;
+            }
             Append(SubsetOp::Xor);
         }
     }
@@ -325,8 +360,10 @@ private:
                 return true;
             }
             SkipAfterOperator();
-            if (!ParseFirstFrom(depth, [&] { return ParsePrimary(depth); }))
+            if (!ParseFirstFrom(depth, [&] { return ParsePrimary(depth); })) {
+                ReportMissingOperand();
                 return true;
+            }
             Append(op);
         }
     }
@@ -419,6 +456,7 @@ private:
         case SubsetOp::Selection:
         case SubsetOp::Subset:
             if (LeadsBack(best.operand)) {
+                incomplete = true;
                 Report(message::kSubsetFormulaCycle, text.substr(start, size_t(best.matched)));
                 reportedAt = start;
                 position = start;
@@ -462,6 +500,8 @@ private:
     size_t position = 0;
     size_t reportedAt = std::string_view::npos;
     bool tooDeep = false;
+    bool incomplete = false;
+    bool reportedAny = false;
     std::vector<SubsetFormulaOp> ops;
     std::vector<size_t> passed;                    // the points of the searches under way
     std::unordered_set<uint64_t> failedSearches;  // SearchKey of each point a failed search passed
@@ -509,6 +549,9 @@ void SubsetFormula::Free()
     SetCode(nullptr);
     result.reset();
     evaluated = false;
+    leftOut = false;
+    givenText.clear();
+    operandUncomputable = false;
 }
 
 void SubsetFormula::ReleaseResult()
@@ -529,6 +572,8 @@ int32_t SubsetFormula::OpCount() const
 void SubsetFormula::SetText(String& text, OperandReport report)
 {
     evaluated = false;
+    operandUncomputable = false;
+    std::string given(text.View());
     NormalizeConditionText(text);
     std::string normalized(text.View());
     SubsetFormulaCompiler compiler(*this, normalized, report);
@@ -537,6 +582,9 @@ void SubsetFormula::SetText(String& text, OperandReport report)
         MakeConditionMessage(message, message::kConditionTooDeep, normalized);
         base.ShowErrorAlert(message);
         SetCode(nullptr);
+        leftOut = true;
+        givenText = std::move(given);
+        text.AssignBytes(givenText);
         return;
     }
     std::vector<SubsetFormulaOp>& ops = compiler.Ops();
@@ -549,12 +597,25 @@ void SubsetFormula::SetText(String& text, OperandReport report)
         made[ops.size()] = {};
         SetCode(std::move(made));
     }
+    // A formula that left a part out is no formula of what it says: it admits nothing, and its text
+    // stays as given, so that its owner keeps and saves what was written.
+    leftOut = compiler.Incomplete();
+    if (leftOut) {
+        givenText = std::move(given);
+        text.AssignBytes(givenText);
+        return;
+    }
+    givenText.clear();
     FormatText(text, FormulaSpacing::Kept);
 }
 
 void SubsetFormula::FormatText(String& out, FormulaSpacing spacing) const
 {
     out.SetLength(0);
+    if (leftOut) {
+        out.AssignBytes(givenText);
+        return;
+    }
     if (!code)
         return;
     std::string_view separator = spacing == FormulaSpacing::Kept ? " " : "";
@@ -641,7 +702,7 @@ bool SubsetFormula::NeedsEvaluation() const
 bool SubsetFormula::NeedsEvaluationGuarded(int32_t depth) const
 {
     // One that admits nothing needs only its empty result made once.
-    if (admitsNothing)
+    if (admitsNothing || leftOut)
         return !evaluated;
     // Without code there is nothing to compute: Evaluate only drops the result.
     if (!code)

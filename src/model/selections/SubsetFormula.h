@@ -34,6 +34,11 @@ public:
     virtual SubsetFormula* OperandFormula() = 0;
     // The subset the operand is (change 59 names it), null for a selection.
     virtual const Subset* OperandSubset() const = 0;
+    // True when what the operand stands for cannot be computed as written (a part of it refused or
+    // kept unread, a formula that left out what it names), as of its last marking: a formula naming
+    // it admits nothing, since "¬" or "±" of a set taken as empty would admit what was never asked.
+    // False unless the operand says otherwise.
+    virtual bool OperandCannotBeComputed() const;
 };
 
 // The form in which a formula's normalized text names an operand: its name through
@@ -91,12 +96,16 @@ enum class FormulaSpacing : int32_t { Written = 0, Kept = 32 };
 // A change of a subset's lines (change 59) marks the formulas naming it not evaluated through the
 // base's SubsetReferrers, which each formula keeps in step with its code.
 //
-// Compiling never fails as a whole: an unknown operand is reported (message 4707) and skipped, and an
-// operand whose formula leads back to this one within kMaxSubsetFormulaNesting formulas is refused
-// (message 3860) and skipped the same way. A chain of any depth compiles, in whatever order its links
-// are compiled. Evaluation guards against cycles once more (a formula reached again while it is being
-// evaluated counts as no lines), and against deep chains: an operand reached through more than
-// kMaxSubsetFormulaNesting formulas is reported (message 3861) and counts as no lines, so that the
+// What cannot be computed never widens a formula. Compiling goes on past an unknown operand (message
+// 4707), an operand whose formula leads back to this one within kMaxSubsetFormulaNesting formulas
+// (message 3860) and an operator without its operand (message 3912), but such a formula is left out
+// (LeftOut): it admits nothing, and its text is kept as given, so that it is saved as it was written.
+// A formula naming an operand that cannot be computed (OperandCannotBeComputed: a subset that admits
+// nothing for want of a readable line, or a formula that left something out) admits nothing either,
+// and says so (message 3913) when it is evaluated. A chain of any depth compiles, in whatever order its
+// links are compiled. Evaluation guards against cycles once more (a formula reached again while it is
+// being evaluated cannot be computed), and against deep chains: an operand reached through more than
+// kMaxSubsetFormulaNesting formulas is reported (message 3861) and cannot be computed, so that the
 // evaluation's recursion stays bounded and no longer cycle can loop.
 class SubsetFormula {
 public:
@@ -118,13 +127,23 @@ public:
 
     // Compiles the text (replacing the code), writes the normalized text back into it and marks the
     // formula not evaluated. Unknown operands: message 4707 (none while a web request is answered);
-    // cycles: message 3860. A quiet compile reports neither.
+    // cycles: message 3860; an operator without its operand: 3912. A quiet compile reports none. A
+    // formula that left anything out keeps the text as given (LeftOut) and gives it back unchanged.
     void SetText(String& text, OperandReport report = OperandReport::Shown);
+    // The normalized text of the code; of a formula that left something out, the text as given.
     void FormatText(String& out, FormulaSpacing spacing) const;
     // key, separator and the normalized text as one line; nothing when the formula is empty.
     void WriteLine(TextWriter& writer, const char* key) const;
 
     bool HasCode() const { return code != nullptr; }
+    // The last compile left out a part of its text (an unknown name, a cycle, an operator without its
+    // operand, nesting too deep): the formula admits nothing.
+    bool LeftOut() const { return leftOut; }
+    // A formula that admits nothing because a part of it, or of what it names, cannot be computed as
+    // written: left out, kept unread (SetAdmitsNothing), or naming such an operand at its last
+    // evaluation. An owner that takes an empty formula for no condition takes this one for a condition
+    // that admits nothing.
+    bool CannotBeComputed() const { return admitsNothing || leftOut || operandUncomputable; }
     bool NeedsEvaluation() const;
     // Brings the result up to date; `changed` (may be null) tells whether the result differs from the
     // one before. False when the cancel flag stopped it (the result is then no lines).
@@ -189,6 +208,9 @@ private:
     SubsetOperandList* ownerSelections;
     std::unique_ptr<SubsetFormulaOp[]> code;  // ends in code 0; null when empty
     bool admitsNothing = false;
+    bool leftOut = false;
+    std::string givenText;             // the text as given when leftOut
+    bool operandUncomputable = false;  // an operand could not be computed at the last evaluation
     std::vector<const Subset*> namedSubsets;  // each subset the code names, once: as filed
     std::unique_ptr<BitSet> result;
     bool evaluated = false;

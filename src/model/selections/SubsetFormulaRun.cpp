@@ -11,6 +11,7 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/services/Service.h"
 #include "foundation/numbers/NumberFormat.h"
+#include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
 
@@ -141,6 +142,8 @@ public:
             case SubsetOp::Subset:
                 if (!Push() || !MarkOperand(*op->operand))
                     return false;
+                if (uncomputable == nullptr && op->operand->OperandCannotBeComputed())
+                    uncomputable = op->operand;
                 break;
             case SubsetOp::End:
                 break;
@@ -150,6 +153,8 @@ public:
     }
 
     BitSet& Top() { return stack.back(); }
+    // The first operand that could not be computed (the formula then admits nothing), or null.
+    const SubsetOperand* Uncomputable() const { return uncomputable; }
 
 private:
     // The operand's lines into the top set. Its formula learns how deep it is evaluated; one reached
@@ -161,6 +166,8 @@ private:
             return operand.MarkOperandLines(stack.back());
         if (formula.nesting >= SubsetFormula::kMaxSubsetFormulaNesting) {
             ReportTooDeep(operand);
+            if (uncomputable == nullptr)
+                uncomputable = &operand;
             return true;
         }
         int32_t outerNesting = inner->nesting;
@@ -198,13 +205,30 @@ private:
     SubsetFormula& formula;
     int32_t size;
     std::vector<BitSet> stack;
+    const SubsetOperand* uncomputable = nullptr;
 };
+
+// Tells, once until the formula is compiled again or can be computed again, that it admits nothing
+// because it names an operand that cannot be computed. A web request tells its user's log instead.
+static void TellUncomputableOperand(Base& base, const SubsetFormula& formula, const SubsetOperand& operand)
+{
+    if (Service<ModelServices>::Get().IsWebRequestActive())
+        return;
+    Message message;
+    message.code = message::kSubsetFormulaOperandUncomputable;
+    String text;
+    formula.FormatText(text, FormulaSpacing::Written);
+    message.AddText(text.CStr());
+    std::string_view name = operand.OperandName();
+    message.AddTextBytes(name.data(), int32_t(name.size()));
+    base.ShowErrorAlert(message);
+}
 
 bool SubsetFormula::Evaluate(bool* changed)
 {
     if (changed != nullptr)
         *changed = false;
-    if (admitsNothing) {
+    if (admitsNothing || leftOut) {
         if (IsErrorPending())
             return false;
         const int32_t size = FormulaLineSetSize(base);
@@ -254,14 +278,23 @@ bool SubsetFormula::Evaluate(bool* changed)
         return true;
     if (visiting) {
         // Reached again while it is being evaluated: only a formula built around the cycle check
-        // (a rename, a damaged file) gets here. It stands for no lines.
+        // (a rename, a damaged file) gets here. It cannot be computed, nor can the formulas around it.
+        operandUncomputable = true;
         return true;
     }
     visiting = true;
     SubsetFormulaRunner runner(*this, size);
     bool complete = runner.Run();
     visiting = false;
-    if (complete) {
+    const bool toldBefore = operandUncomputable;
+    operandUncomputable = complete && runner.Uncomputable() != nullptr;
+    if (operandUncomputable) {
+        if (!toldBefore)
+            TellUncomputableOperand(base, *this, *runner.Uncomputable());
+        if (changed != nullptr)
+            *changed = result->BitCount() != 0;
+        result->SetAll(0);
+    } else if (complete) {
         if (changed != nullptr)
             *changed = !runner.Top().Equals(*result);
         result->Assign(runner.Top());
