@@ -36,6 +36,7 @@
 #include "model/named/WebUserFilters.h"
 #include "model/named/WebUserRights.h"
 #include "model/selections/SelectionTexts.h"
+#include "model/selections/SubsetList.h"
 #include "model/templates/KindTable.h"
 #include "model/templates/Template.h"
 #include "model/templates/TemplateKindRegistry.h"
@@ -86,13 +87,13 @@ bool MaySeeTemplate(const Template& node)
 
 // The subset the request's web user is tied to ("SG"), for the page's window; null when none. One the
 // base does not have admits no line there, and is told to the log.
-const char* WebUserSubset(const Base& base)
+const char* WebUserSubset(Base& base)
 {
     const WebUser* user = ThisRequest().webUser;
     if (user == nullptr || user->subsetName == nullptr || *user->subsetName == 0)
         return nullptr;
     Message refusal;
-    if (CheckWebUserSubset(base, *user, refusal) != 0)
+    if (CheckWebUserSubset(base, *user, refusal) != 0 || CheckWebUserSubsetComputable(base, *user, refusal) != 0)
         (void)ReportMessage(refusal);
     return user->subsetName;
 }
@@ -539,7 +540,14 @@ void WriteBaseInfoPage(TextWriter& writer, std::string_view code)
     WriteAnalysisTitleBlock(writer, base, LoadText(text::kBaseInfoTitle), true);
     writer.WriteHtmlComment("base info");
     WriteLines(writer, {"<tr><td class=\"baseinfo\">"});
-    WriteBaseInfoHtml(writer, *base, BaseInfoFigures::Compute(*base));
+    // A user tied to a subset is given the figures of the lines the subset admits, not the base's.
+    if (const char* subset = WebUserSubset(*base)) {
+        BitSet admitted;
+        (void)base->Subsets().MarkLinesOf(subset, admitted);
+        WriteBaseInfoHtml(writer, *base, BaseInfoFigures::Compute(*base, &admitted));
+    } else {
+        WriteBaseInfoHtml(writer, *base, BaseInfoFigures::Compute(*base));
+    }
     WriteLines(writer, {"</td></tr>"});
     EndRightPanel(writer);
     WriteWebPageTail(writer);

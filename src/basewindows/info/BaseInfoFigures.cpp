@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/format/BaseFileRecord.h"
+#include "foundation/memory/BitSet.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
@@ -33,7 +34,7 @@ std::string BaseInfoCardKey(const Base& base, const Card* card)
 
 }  // namespace
 
-BaseInfoFigures BaseInfoFigures::Compute(Base& base)
+BaseInfoFigures BaseInfoFigures::Compute(Base& base, const BitSet* admitted)
 {
     BaseInfoFigures figures;
     figures.memoryUse = base.GetMemoryUse().used;
@@ -61,9 +62,14 @@ BaseInfoFigures BaseInfoFigures::Compute(Base& base)
         figures.savedOnComputer = text(BaseFileInfo::computer);
         figures.savedByUser = text(BaseFileInfo::user);
     }
-    figures.cards = base.CardCount();
-    figures.groups = base.GroupCount();
-    figures.lines = base.LineCount();
+    if (admitted == nullptr) {
+        figures.cards = base.CardCount();
+        figures.groups = base.GroupCount();
+        figures.lines = base.LineCount();
+    }
+    auto admits = [admitted](const CardLine* line) {
+        return admitted == nullptr || admitted->GetBit(int32_t(line->index));
+    };
 
     const RecordPool& pool = base.ComponentPool();
     // Marks by component number (pool index): 1 used by a line, 2 counted with the hosts.
@@ -74,25 +80,43 @@ BaseInfoFigures BaseInfoFigures::Compute(Base& base)
     };
     const int32_t slots = base.DimsInUse();
     Card* end = base.ChainEnd();
+    const Card* lastCounted = nullptr;
     for (Card* card = base.FirstCard(); card != end; card = base.NextCard(card)) {
-        if (figures.firstCardKey.empty())
-            figures.firstCardKey = BaseInfoCardKey(base, card);
-        if (HasBaseInfoText(card->title))
-            ++figures.cardsWithText;
-        if (HasBaseInfoText(card->Notes()))
-            ++figures.cardsWithNotes;
+        bool cardCounts = admitted == nullptr;
         for (CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
-            mark(uint32_t(group->key));
+            bool groupCounts = admitted == nullptr;
             for (CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
+                if (!admits(line))
+                    continue;
+                groupCounts = true;
+                if (admitted != nullptr)
+                    ++figures.lines;
                 if (HasBaseInfoText(base.LineText(line)))
                     ++figures.linesWithText;
                 for (int32_t slot = 0; slot < slots; ++slot)
                     mark(base.GetLineComponent(line, slot));
             }
+            if (!groupCounts)
+                continue;
+            cardCounts = true;
+            mark(uint32_t(group->key));
+            if (admitted != nullptr)
+                ++figures.groups;
         }
+        if (!cardCounts)
+            continue;
+        if (admitted != nullptr)
+            ++figures.cards;
+        if (figures.firstCardKey.empty())
+            figures.firstCardKey = BaseInfoCardKey(base, card);
+        lastCounted = card;
+        if (HasBaseInfoText(card->title))
+            ++figures.cardsWithText;
+        if (HasBaseInfoText(card->Notes()))
+            ++figures.cardsWithNotes;
     }
-    if (figures.cards > 0)
-        figures.lastCardKey = BaseInfoCardKey(base, base.LastCard());
+    if (lastCounted != nullptr)
+        figures.lastCardKey = BaseInfoCardKey(base, lastCounted);
 
     for (int32_t d = 0; d < kBaseInfoTotal; ++d) {
         const Component* root = base.Root(d);

@@ -8,6 +8,7 @@
 namespace vek {
 
 class Base;
+class BitSet;
 
 // Per dimension 0-31 and, at kBaseInfoTotal, the sums over them.
 constexpr int32_t kBaseInfoTotal = 32;
@@ -48,8 +49,11 @@ struct BaseInfoFigures {
     std::string savedOnComputer;
     std::string savedByUser;
 
-    // Walks the base's cards in date order once; standard containers let std::bad_alloc rise.
-    static BaseInfoFigures Compute(Base& base);
+    // Walks the base's cards in date order once; standard containers let std::bad_alloc rise. With
+    // `admitted` (a set over line pool indices, such as a web user's subset gives) the card, group,
+    // line and text figures and the components used count only the lines in it and the cards and
+    // groups that hold one; the base's own figures (memory, file, component counts) stay whole.
+    static BaseInfoFigures Compute(Base& base, const BitSet* admitted = nullptr);
 };
 
 // The window lists the dimensions up to the highest from 12 to 31 that is in use or named, and at

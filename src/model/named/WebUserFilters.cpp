@@ -8,6 +8,7 @@
 #include "model/base/Base.h"
 #include "model/named/WebUser.h"
 #include "model/named/WebUserRights.h"
+#include "model/selections/Subset.h"
 #include "model/selections/SubsetList.h"
 #include "model/templates/Template.h"
 
@@ -39,6 +40,15 @@ int32_t CheckWebUserSubset(const Base& base, const WebUser& user, Message& refus
     if (user.subsetName == nullptr || *user.subsetName == 0 || base.Subsets().FindByName(user.subsetName) != nullptr)
         return 0;
     MakeRefusal(refusal, message::kWebUserSubsetUnknown, user, user.subsetName);
+    return refusal.code;
+}
+
+int32_t CheckWebUserSubsetComputable(Base& base, const WebUser& user, Message& refusal)
+{
+    Subset* subset = user.subsetName != nullptr ? base.Subsets().FindByName(user.subsetName) : nullptr;
+    if (subset == nullptr || !subset->Evaluate() || !subset->Formula().CannotBeComputed())
+        return 0;
+    MakeRefusal(refusal, message::kWebUserSubsetUncomputable, user, user.subsetName);
     return refusal.code;
 }
 

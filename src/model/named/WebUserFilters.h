@@ -51,6 +51,11 @@ int32_t ReadWebUserTemplates(const WebUser& user, TemplateNameFilter& filter, Me
 // (SubsetList::MarkLinesOf). message::kWebUserSubsetUnknown in `refusal` (the user's name, the
 // text), else 0.
 int32_t CheckWebUserSubset(const Base& base, const WebUser& user, Message& refusal);
+// Whether the user's subset, one the base holds, can be computed: evaluated, a subset built on what
+// cannot be computed (a name it does not find, a cycle, a dimension the base lacks, a line kept
+// unread) admits no line, and is told as message::kWebUserSubsetUncomputable in `refusal` (the
+// user's name, the subset's name); else 0, also for no subset or one the base does not hold.
+int32_t CheckWebUserSubsetComputable(Base& base, const WebUser& user, Message& refusal);
 // A user who may not enter (WebUserMayEnter): message::kWebUserNoAccess in `refusal` (the user's
 // name, the first line of its record not read as written), else 0.
 int32_t CheckWebUserRecord(const WebUser& user, Message& refusal);
