@@ -417,6 +417,10 @@ private:
             // The text was normalized: so is the name it is matched against.
             const std::string_view name = FormulaFormOfName(operand->OperandName(), storage);
             int32_t matched = MatchOperandName(text, position, name, unmatched);
+            // A name stands for the whole operand: what follows it up to the next operator would be
+            // left over ("No such subset" is no subset "No" and a rest).
+            if (!EndsOperand(position + size_t(matched)))
+                return;
             if (matched > best.matched || (matched == best.matched && matched > 0 && unmatched < best.unmatched))
                 best = {operand, code, matched, unmatched};
         };
@@ -485,6 +489,14 @@ private:
             return true;
         }
         }
+    }
+
+    // Whether only blanks stand between `at` and the next operator or the end of the text.
+    bool EndsOperand(size_t at) const
+    {
+        while (at < text.size() && text[at] == ' ')
+            ++at;
+        return IsFormulaBreak(text, at);
     }
 
     // An operand whose formula is this one, or reaches it, would make evaluation loop.

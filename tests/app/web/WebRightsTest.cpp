@@ -20,6 +20,11 @@
 #include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/PackedDate.h"
 #include "foundation/streams/LinkCode.h"
+#include "model/selections/ComponentExpression.h"
+#include "model/selections/Selection.h"
+#include "model/selections/SelectionTexts.h"
+#include "foundation/memory/BitSet.h"
+#include "foundation/messages/PendingError.h"
 #include "model/templates/Template.h"
 #include "model/templates/TemplateTree.h"
 
@@ -313,13 +318,15 @@ protected:
         std::string text = test::ScratchFolder::ReadFileBytes(VEK_SOURCE_DIR "/tests/fixtures/web/web-rights.vkx");
         std::string users;
         for (const auto& [name, key, value] : Users())
-            users += "U\t" + name + "\tpw\nCL\n" + (value.empty() ? "" : key + "\t" + value + "\n");
+            users += "U\t" + name + "\tpw\n" + (name == "sg-readable" ? "BI\n" : "") + "CL\n" +
+                     (value.empty() ? "" : key + "\t" + value + "\n");
         for (const ShutOut& user : ShutOutUsers())
             users += "U\t" + std::string(user.name) + "\tpw\nCL\n" + user.lines + "\n";
         text.replace(text.find("##WebUsers\n") + 11, 0, users);
         std::string subsets = "##Subset\t" + LongSubsetName() + "\nVN\tNorth\nVD3\tN\nF\tNorth\n\n";
         for (const auto& [name, line] : UnreadableSubsets())
             subsets += "##Subset\t" + name + "\nVN\tA\n" + line + "\nF\tA\n\n";
+        subsets += UncomputableSubsets();
         // (The base's templates are given in its one templates section.)
         text.replace(text.find("##Templates\n") + 12, 0, "#L\tAll lines\n");
         text.replace(text.find("##Templates\n"), 0, subsets);
@@ -386,7 +393,29 @@ protected:
             {"sg-brackets", "SG", "Brackets"},
             {"sg-bracket", "SG", "Bracket"},
             {"sg-long-expression", "SG", "Long expression"},
+            {"sg-not-seventh", "SG", "Not seventh"},
+            {"sg-not-unknown", "SG", "Not unknown"},
+            {"sg-not-self", "SG", "Not self"},
+            {"sg-cycle", "SG", "Cycle one"},
+            {"sg-not-own-selection", "SG", "Not own selection"},
+            {"sg-and-unknown", "SG", "And unknown"},
+            {"sg-dangling", "SG", "Dangling"},
         };
+    }
+    // Subsets built on what cannot be computed, each a selection whose subset condition ("VS") names
+    // one: a subset that admits nothing for a dimension the base lacks, a multi-word name that names
+    // no subset (though "Not" begins one), the subset itself, a cycle of two, and an operator without
+    // its operand; and a subset whose own formula negates its selection of a dimension the base lacks.
+    static std::string UncomputableSubsets()
+    {
+        return "##Subset\tNot seventh\nVN\tA\nVS\t¬Seventh\nF\tA\n\n"
+               "##Subset\tNot unknown\nVN\tA\nVS\t¬Not such subset\nF\tA\n\n"
+               "##Subset\tNot self\nVN\tA\nVS\t¬Not self\nF\tA\n\n"
+               "##Subset\tCycle one\nVN\tA\nVS\t¬Cycle two\nF\tA\n\n"
+               "##Subset\tCycle two\nVN\tA\nVS\tCycle one\nF\tA\n\n"
+               "##Subset\tNot own selection\nVN\tS\nVD7\tSHOP\nF\t¬S\n\n"
+               "##Subset\tAnd unknown\nVN\tA\nVS\tNorth lines&Nothere\nF\tA\n\n"
+               "##Subset\tDangling\nVN\tA\nVS\tNorth lines|\nF\tA\n\n";
     }
     // Subsets that cannot be computed as written, each a selection "A" with one line that cannot be
     // read: a dimension the base lacks, text conditions the matcher refuses, brackets alone, and an
@@ -458,13 +487,23 @@ TEST_F(WebRightsTableTest, EveryTextRightGrantsWhatItSaysAndNothingWhenUnreadabl
         // Regression: an operator alone was completed to "¬\" and granted every template.
         {"tf-operator-alone", false, false, false, false, message::kWebUserTemplatesRefused},
         // Regression: each of these subsets admitted every line (or the south lines, the long one cut).
-        {"sg-seventh", true, true, false, false, 0},
-        {"sg-refused-text", true, true, false, false, 0},
-        {"sg-refused-title", true, true, false, false, 0},
-        {"sg-refused-notes", true, true, false, false, 0},
-        {"sg-brackets", true, true, false, false, 0},
-        {"sg-bracket", true, true, false, false, 0},
-        {"sg-long-expression", true, true, false, false, 0},
+        // A subset that cannot be computed is told in the log with the user.
+        {"sg-seventh", true, true, false, false, message::kWebUserSubsetUncomputable},
+        {"sg-refused-text", true, true, false, false, message::kWebUserSubsetUncomputable},
+        {"sg-refused-title", true, true, false, false, message::kWebUserSubsetUncomputable},
+        {"sg-refused-notes", true, true, false, false, message::kWebUserSubsetUncomputable},
+        {"sg-brackets", true, true, false, false, message::kWebUserSubsetUncomputable},
+        {"sg-bracket", true, true, false, false, message::kWebUserSubsetUncomputable},
+        {"sg-long-expression", true, true, false, false, message::kWebUserSubsetUncomputable},
+        // Regression: "¬" of an operand that could not be computed, taken as no lines, admitted every
+        // line; "North lines&Nothere" the north lines and "North lines|" the same.
+        {"sg-not-seventh", true, true, false, false, message::kWebUserSubsetUncomputable},
+        {"sg-not-unknown", true, true, false, false, message::kWebUserSubsetUncomputable},
+        {"sg-not-self", true, true, false, false, message::kWebUserSubsetUncomputable},
+        {"sg-cycle", true, true, false, false, message::kWebUserSubsetUncomputable},
+        {"sg-not-own-selection", true, true, false, false, message::kWebUserSubsetUncomputable},
+        {"sg-and-unknown", true, true, false, false, message::kWebUserSubsetUncomputable},
+        {"sg-dangling", true, true, false, false, message::kWebUserSubsetUncomputable},
     };
     Template* allLines = base->Templates().Find("All lines");
     ASSERT_NE(allLines, nullptr);
@@ -497,6 +536,155 @@ TEST_F(WebRightsTableTest, EveryTextRightGrantsWhatItSaysAndNothingWhenUnreadabl
         } else {
             EXPECT_TRUE(log.codes.empty()) << (log.texts.empty() ? "" : log.texts.front());
         }
+    }
+}
+
+// Regression: the base information page gave a user tied to a subset the whole base's figures (5
+// cards, 8 lines, 2 cards with notes). It counts what the user's subset admits: the two north cards
+// and their four lines, one card with notes, and the components those lines use.
+TEST_F(WebRightsTableTest, TheBaseInformationCountsWhatTheUsersSubsetAdmits)
+{
+    Login("sg-readable", "pw", "browser-info");
+    const std::string page = Dispatch("baseinfo=" + code, "browser-info");
+    ASSERT_TRUE(Has(page, "<!-- base info -->")) << page;
+    const auto row = [](const char* label, const char* value) {
+        return std::string("<td>") + label + "</td>\n<td class=\"cardinfo\">" + value + "</td>";
+    };
+    EXPECT_TRUE(Has(page, row("Cards", "2"))) << page;
+    EXPECT_TRUE(Has(page, row("Lines", "4"))) << page;
+    EXPECT_TRUE(Has(page, row("Cards with a text", "2"))) << page;
+    EXPECT_TRUE(Has(page, row("Lines with a text", "4"))) << page;
+    EXPECT_TRUE(Has(page, row("Cards with notes", "1"))) << page;
+    EXPECT_FALSE(Has(page, "Southside")) << "a dimension row counts, it names no component";
+}
+
+// The same formulas on the roads that read a selection's subset condition as a text (a template's
+// selection, an XML request's "<subset>", a save setup): each that cannot be computed admits no line
+// and is told; the text is kept as given, so that it is saved as written.
+TEST_F(WebRightsTableTest, ASubsetConditionThatCannotBeComputedAdmitsNoLineOnEveryTextRoad)
+{
+    struct Row {
+        const char* formula;
+        int32_t lines;  // admitted, of the base's 8
+        int32_t told;   // 0: none
+    };
+    const Row rows[] = {
+        {"North lines", 4, 0},
+        {"¬North lines", 4, 0},
+        {"¬Seventh", 0, message::kSubsetFormulaOperandUncomputable},
+        {"¬No such subset", 0, message::kUnknownSubsetOperand},
+        {"¬Not seventh", 0, message::kSubsetFormulaOperandUncomputable},
+        {"¬Cycle one", 0, message::kSubsetFormulaOperandUncomputable},
+        {"¬Not own selection", 0, message::kSubsetFormulaOperandUncomputable},
+        {"North lines&Nothere", 0, message::kUnknownSubsetOperand},
+        {"Nothere", 0, message::kUnknownSubsetOperand},
+        {"North lines|", 0, message::kSubsetFormulaOperandMissing},
+        {"North lines &", 0, message::kSubsetFormulaOperandMissing},
+        {"¬", 0, message::kSubsetFormulaOperandMissing},
+        {"North lines)", 0, message::kSubsetFormulaOperandMissing},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.formula);
+        test::MessageLog log;
+        SelectionTexts texts(*base);
+        texts.SetSubsetText(row.formula);
+        BitSet lines(base->CardRecords().linePool.ElementCount());
+        lines.SetAll(0);
+        texts.MarkSelectedLines(lines);
+        EXPECT_EQ(lines.BitCount(), row.lines);
+        if (row.told == 0) {
+            EXPECT_TRUE(log.codes.empty()) << (log.texts.empty() ? "" : log.texts.front());
+        } else {
+            EXPECT_NE(std::find(log.codes.begin(), log.codes.end(), row.told), log.codes.end())
+                << ::testing::PrintToString(log.codes);
+        }
+        // Compiled, the condition keeps the text as given: Capture stores it for the next save.
+        Selection compiled(*base, base->GlobalSubsetOperands());
+        compiled.ApplyTexts(texts);
+        if (row.told != 0) {
+            EXPECT_STREQ(compiled.SubsetText(), row.formula);
+            EXPECT_TRUE(compiled.CannotBeComputed());
+        }
+        ClearError();
+    }
+}
+
+// Regression: a subset expression with a dangling operator ("3010 +", "3010|", "3010..", "3010 &") was
+// read as "3010" by templates, the XML request and `vek-tool expr subset`, in silence. The compiler
+// they share refuses it, told; a selection holding it admits no line.
+TEST_F(WebRightsTableTest, ASubsetExpressionWithADanglingOperatorIsRefusedOnEveryRoad)
+{
+    struct Row {
+        const char* text;
+        int32_t told;  // 0: read, admitting the four sale lines of account 3010
+    };
+    const Row rows[] = {
+        {"3010", 0},
+        {"3010 Sales", 0},
+        {"3010 +", message::kUnknownComponent},
+        {"3010|", message::kSubsetOperandMissing},
+        {"3010..", message::kSubsetOperandMissing},
+        {"3010 &", message::kSubsetOperandMissing},
+        {"& 3010", message::kSubsetOperandMissing},
+        {"3010 ¬", message::kSubsetOperandMissing},
+        {"3010)", message::kSubsetOperandMissing},
+        {"(3010)!", message::kSubsetOperandMissing},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        {
+            // As `vek-tool expr subset` compiles it.
+            test::MessageLog log;
+            ComponentExpression expression;
+            EXPECT_EQ(expression.Compile(*base, 1, row.text), row.told == 0);
+            if (row.told != 0) {
+                ASSERT_FALSE(log.codes.empty());
+                EXPECT_EQ(log.codes.back(), row.told);
+            }
+        }
+        // As a template's or an XML request's selection holds it.
+        test::MessageLog log;
+        SelectionTexts texts(*base);
+        texts.SetDimensionText(1, row.text);
+        BitSet lines(base->CardRecords().linePool.ElementCount());
+        lines.SetAll(0);
+        texts.MarkSelectedLines(lines);
+        EXPECT_EQ(lines.BitCount(), row.told == 0 ? 4 : 0);
+        ClearError();
+    }
+}
+
+// Regression: a line-text or card-title condition of operators alone ("¬", "¬(") or with an operator
+// missing its operand was read as "every text that is not empty", in silence. It is refused, told,
+// and the selection admits no line, as for any condition the matcher refuses.
+TEST_F(WebRightsTableTest, ATextConditionOfOperatorsAloneAdmitsNoLine)
+{
+    struct Row {
+        bool title;
+        const char* text;
+        int32_t lines;
+    };
+    const Row rows[] = {
+        {false, "sale", 4},  {false, "¬", 0}, {false, "¬(", 0}, {false, "sale|", 0},
+        {false, "\\", 0},   {true, "¬", 0},  {true, "north¬", 0}, {true, "north", 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        test::MessageLog log;
+        SelectionTexts texts(*base);
+        if (row.title)
+            texts.SetCardTitleText(row.text);
+        else
+            texts.SetLineText(row.text);
+        BitSet lines(base->CardRecords().linePool.ElementCount());
+        lines.SetAll(0);
+        texts.MarkSelectedLines(lines);
+        EXPECT_EQ(lines.BitCount(), row.lines);
+        const bool refused = row.lines == 0 && std::string_view(row.text) != "\\";
+        EXPECT_EQ(std::find(log.codes.begin(), log.codes.end(), message::kConditionOperandMissing) != log.codes.end(),
+                  refused)
+            << ::testing::PrintToString(log.codes);
+        ClearError();
     }
 }
 
