@@ -21,9 +21,14 @@ void Check(const vek::test::ScratchFolder& folder, std::string_view text, const 
     const vek::test::ToldOrIdenticalOutcome outcome =
         vek::test::CheckToldOrIdentical(folder, text, vek::test::BaseFileForm::text);
     // A fault of a class the test's table excuses (being mended) is passed over here too.
+    // (A line of the input that a row excuses is excused whichever line the mutation changed.)
     auto excused = [&](const vek::test::BaseTextLine& line, const std::string& shown) {
-        const std::string lineKind = kind.empty() ? line.section + "|" + vek::test::LineKind(line) + "|input" : kind;
-        return vek::test::Excused({"vkx", lineKind, lineKind.substr(0, lineKind.find('|')), shown, what}, "edit");
+        const std::string asInput = line.section + "|" + vek::test::LineKind(line) + "|input";
+        for (const std::string& lineKind : {asInput, kind.empty() ? asInput : kind}) {
+            if (vek::test::Excused({"vkx", lineKind, lineKind.substr(0, lineKind.find('|')), shown, what}, "edit"))
+                return true;
+        }
+        return false;
     };
     for (int64_t line : outcome.untold) {
         const vek::test::BaseTextLine& changed = outcome.lines[size_t(line - 1)];
