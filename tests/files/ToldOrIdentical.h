@@ -665,7 +665,9 @@ inline bool ReadAndWriteContainer(const ScratchFolder& folder, std::string_view 
     writer.PutTextBytes(text.data(), int32_t(text.size()));
     if (!writer.Close())
         return false;
-    Base* base = OpenBaseFile(FilePath(path), password.empty() ? nullptr : password.c_str(), 0);
+    // Its "##Commands" are kept, not run: they would change the base (and write beside it).
+    Base* base = OpenBaseFile(FilePath(path), password.empty() ? nullptr : password.c_str(),
+                              kReadSkipCommands | kReadSkipOpenDirect);
     ClearError();
     if (base == nullptr)
         return false;

@@ -234,7 +234,7 @@ TEST_F(ToldOrIdenticalTest, EverySaveRoadReopensToTheSameData)
     for (const std::filesystem::path& path : FixtureBases()) {
         const std::string name = FixtureName(path);
         ClearError();
-        std::unique_ptr<Base> base(OpenBaseFile(FilePath(path.string()), nullptr, kReadSkipOpenDirect | kOpenSecondCopy));
+        std::unique_ptr<Base> base(OpenBaseFile(FilePath(path.string()), nullptr, kReadSkipCommands | kReadSkipOpenDirect | kOpenSecondCopy));
         ASSERT_NE(base, nullptr) << name;
         ClearError();
         const std::string before = SavedByCode(*base, folder, {});
@@ -252,7 +252,7 @@ TEST_F(ToldOrIdenticalTest, EverySaveRoadReopensToTheSameData)
                 ClearError();
                 continue;  // refused, and told
             }
-            std::unique_ptr<Base> reopened(OpenBaseFile(saved, nullptr, kReadSkipOpenDirect | kOpenSecondCopy));
+            std::unique_ptr<Base> reopened(OpenBaseFile(saved, nullptr, kReadSkipCommands | kReadSkipOpenDirect | kOpenSecondCopy));
             ClearError();
             const std::string after = reopened != nullptr ? SavedByCode(*reopened, folder, road.order) : "not reopened";
             if (const std::string difference = test::FirstDataDifference(before, after); !difference.empty())
@@ -264,7 +264,7 @@ TEST_F(ToldOrIdenticalTest, EverySaveRoadReopensToTheSameData)
             ++roadsTried;
             if (!IsUserCodeAsWritten(code))
                 continue;  // refused where it is given (8601)
-            std::unique_ptr<Base> stamped(OpenBaseFile(FilePath(path.string()), nullptr, kReadSkipOpenDirect | kOpenSecondCopy));
+            std::unique_ptr<Base> stamped(OpenBaseFile(FilePath(path.string()), nullptr, kReadSkipCommands | kReadSkipOpenDirect | kOpenSecondCopy));
             ASSERT_NE(stamped, nullptr);
             StampedText stamp;
             stamp.timestamp = MakePackedTimestamp(2026, 12, 17, 0, 0);
@@ -272,7 +272,7 @@ TEST_F(ToldOrIdenticalTest, EverySaveRoadReopensToTheSameData)
             for (Card* card = stamped->FirstCard(); card != stamped->ChainEnd(); card = stamped->NextCard(card))
                 ASSERT_GE(card->SetChangeStamp(stamp), 0);
             const std::string withStamps = SavedByCode(*stamped, folder, {});
-            std::unique_ptr<Base> reopened(OpenBaseFile(FilePath(folder.Path("by-code.vkx")), nullptr, kReadSkipOpenDirect | kOpenSecondCopy));
+            std::unique_ptr<Base> reopened(OpenBaseFile(FilePath(folder.Path("by-code.vkx")), nullptr, kReadSkipCommands | kReadSkipOpenDirect | kOpenSecondCopy));
             ClearError();
             const std::string after = reopened != nullptr ? SavedByCode(*reopened, folder, {}) : "not reopened";
             if (const std::string difference = test::FirstDataDifference(withStamps, after); !difference.empty())
