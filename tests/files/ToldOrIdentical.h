@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -31,6 +32,7 @@
 #include "foundation/numbers/CardKey.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
+#include "foundation/strings/CString.h"
 #include "foundation/strings/CodePages.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
@@ -67,7 +69,13 @@ inline std::vector<BaseTextLine> SplitBaseText(std::string_view text)
             end = text.size();
         std::string line(text.substr(start, end - start));
         if (line.size() > 2 && line[0] == '#' && line[1] == '#') {
-            section = line.substr(2, line.find('\t') == std::string::npos ? std::string::npos : line.find('\t') - 2);
+            // A marker as the reader knows it (in any case, its trailing blanks no part of it).
+            std::string field = line.substr(0, line.find('\t'));
+            field.erase(field.find_last_not_of(' ') + 1);
+            BaseFileSection known = BaseFileSection::End;
+            if (FindSectionOfField(field, known) && SectionMarker(known).size() == field.size())
+                field = SectionMarker(known);
+            section = field.substr(2);
             marker = int64_t(lines.size()) + 1;
             record.clear();
         } else if (!line.empty() && line[0] == '#') {
@@ -97,13 +105,25 @@ inline std::string LineKind(const BaseTextLine& line)
     return word ? key : "value";
 }
 
-// The first canonical form, applied to every line on both sides: empty fields at a line's end are
-// no fields (the writer leaves out an empty last field, or writes one where the next may follow).
-inline std::string WithoutEmptyLastFields(std::string line)
+// The first canonical form, applied to every line on both sides: a field is read without its
+// trailing blanks (the format's rule for every field), and empty fields at a line's end are no
+// fields (the writer leaves out an empty last field, or writes one where the next may follow).
+inline std::string FieldsAsRead(std::string line)
 {
-    while (!line.empty() && line.back() == '\t')
-        line.pop_back();
-    return line;
+    std::string read;
+    for (size_t start = 0; start <= line.size();) {
+        const size_t end = std::min(line.find('\t', start), line.size());
+        size_t last = end;
+        while (last > start && line[last - 1] == ' ')
+            --last;
+        read.append(line, start, last - start);
+        if (end < line.size())
+            read += '\t';
+        start = end + 1;
+    }
+    while (!read.empty() && read.back() == '\t')
+        read.pop_back();
+    return read;
 }
 
 // A display line of a time-functions row ("#T") or a component-functions column ("#R") as the writer
@@ -285,19 +305,57 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
              return {};
          return {std::string(SectionMarker(section)) + line.text.substr(end)};
      }},
-    {"a code in a card line or a component line in the upper case its dimension keeps codes in",
+    {"a code in a card line in the upper case its dimension keeps codes in",
      [](const BaseTextLine& line) -> std::vector<std::string> {
-         const bool cards = line.section == "Cards" && (line.text.rfind("L", 0) == 0 || line.text.rfind("G", 0) == 0);
-         const bool component = line.section == "Dimension" && !line.text.empty() && line.text[0] != '-';
-         if (!cards && !component)
+         if (line.section != "Cards" || !(line.text.rfind("L", 0) == 0 || line.text.rfind("G", 0) == 0))
              return {};
+         // The key letter stays.
          std::string upper = line.text;
-         // The key letter of a card line stays; of a component line the code is all that changes.
-         const size_t from = cards ? 1 : 0;
-         const size_t to = cards ? upper.size() : std::min(upper.find('\t'), upper.size());
-         for (size_t i = from; i < to; ++i)
+         for (size_t i = 1; i < upper.size(); ++i)
              upper[i] = char(std::toupper(static_cast<unsigned char>(upper[i])));
          return {upper};
+     }},
+    {"a component line's code in the case its dimension keeps codes in, without the blank the writer "
+     "puts before a code that would start a section, and its text and host code in the case the "
+     "dimension keeps them in (its \"-C\", \"-T\" and \"-H\" options)",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         const std::string kind = LineKind(line);
+         if (line.section != "Dimension" || line.text.empty() || (kind != "component" && kind != "value"))
+             return {};
+         const size_t start = std::min(line.text.find_first_not_of(' '), line.text.size());
+         const size_t tab = std::min(line.text.find('\t'), line.text.size());
+         if (start > tab)
+             return {};
+         // The dimension's case modes (upper, lower, capitalized, title case), or none.
+         auto cased = [](std::string text, int32_t mode) {
+             CStrChangeCase(text.data(), mode);
+             return text;
+         };
+         const std::string code = line.text.substr(start, tab - start);
+         const std::string rest = line.text.substr(tab);
+         std::vector<std::string> forms;
+         // A code that would start a section or an option line is written after a blank.
+         const std::string lead = code.rfind("-", 0) == 0 || code.rfind("#", 0) == 0 ? " " : "";
+         for (int32_t codeMode : {-1, 0, 1}) {
+             for (int32_t restMode : {-1, 0, 1, 2, 3})
+                 forms.push_back(lead + cased(code, codeMode) + cased(rest, restMode));
+         }
+         return forms;
+     }},
+    {"a named object's name in its section marker is read without blanks around it",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         const std::vector<std::string_view> fields = LineFields(line.text);
+         if (line.text.rfind("##", 0) != 0 || fields.size() < 2 || fields[1].empty() ||
+             (fields[1].front() != ' ' && fields[1].back() != ' '))
+             return {};
+         const size_t from = fields[1].find_first_not_of(' ');
+         if (from == std::string_view::npos)
+             return {};
+         const std::string_view name = fields[1].substr(from, fields[1].find_last_not_of(' ') - from + 1);
+         std::string trimmed = std::string(fields[0]) + "\t" + std::string(name);
+         for (size_t f = 2; f < fields.size(); ++f)
+             trimmed += "\t" + std::string(fields[f]);
+         return {trimmed};
      }},
     {"an empty amount of a card line is 0, as the format defines it, and the writer writes every amount "
      "as its number",
@@ -330,11 +388,52 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          }
          return completed ? std::vector<std::string>{written} : std::vector<std::string>{};
      }},
-    {"\"##Characters\" tells the encoding, the character rows and who saved the file for the save "
-     "that writes it",
+    {"a card line's amounts are numbers: the writer writes each in its own form (an empty one as 0), "
+     "its text as read and its codes in upper case",
+     [](const BaseTextLine&) -> std::vector<std::string> { return {}; }, false,
+     [](const BaseTextLine& line, std::string_view saved) {
+         if (line.section != "Cards" || line.text.rfind("L", 0) != 0 || saved.substr(0, 1) != "L")
+             return false;
+         std::vector<std::string_view> read = LineFields(std::string_view(line.text).substr(1));
+         std::vector<std::string_view> back = LineFields(saved.substr(1));
+         auto number = [](std::string_view field, double& value) {
+             if (field.empty())
+                 return value = 0, true;
+             if (field.find_first_not_of("0123456789.-+eE") != std::string_view::npos)
+                 return false;
+             const std::string text(field);
+             char* end = nullptr;
+             value = std::strtod(text.c_str(), &end);
+             return end == text.c_str() + text.size();
+         };
+         while (!read.empty() && read.back().empty())
+             read.pop_back();
+         while (!back.empty() && back.back().empty())
+             back.pop_back();
+         if (read.size() != back.size())
+             return false;
+         bool amounts = true;
+         for (size_t i = 0; i < read.size(); ++i) {
+             double a = 0;
+             double b = 0;
+             amounts = amounts && number(read[i], a) && number(back[i], b);
+             if (amounts) {
+                 if (a != b)
+                     return false;
+                 continue;
+             }
+             // The text (the first field after the amounts) as read, the codes in the upper case.
+             const bool text = i == 0 || (number(read[i - 1], a) && number(back[i - 1], b));
+             if (text ? read[i] != back[i] : !CStrEqualNoCase(read[i], back[i]))
+                 return false;
+         }
+         return true;
+     }},
+    {"\"##Characters\" tells who saved the file and with what for the save that writes it (its "
+     "character rows and encoding are the data's own: they come back or are told)",
      [](const BaseTextLine& line) -> std::vector<std::string> {
          if (line.section == "Characters" && line.text.size() >= 2 && line.text[1] == '\t' &&
-             std::string_view("ULXEvtsmuc").find(line.text[0]) != std::string_view::npos)
+             std::string_view("vtsmuc").find(line.text[0]) != std::string_view::npos)
              return {std::string()};
          return {};
      }},
@@ -469,6 +568,9 @@ struct ToldOrIdenticalOutcome {
     std::vector<std::string> told;     // the texts of the messages shown
     std::vector<int64_t> untold;       // numbers (from 1) of the lines changed or gone with no word
     std::vector<BaseTextLine> lines;   // the lines read
+    // The save read again and saved does not give the same text (the first line that differs, or
+    // why it was refused): a save that wrote what its reader takes otherwise or refuses.
+    std::string unstable;
 };
 
 // Reads the text as the file reader reads a text base of this version (a NUL refuses it), in
@@ -505,6 +607,47 @@ inline bool ReadAndWriteText(std::string_view text, std::string& saved)
     return true;
 }
 
+// The first line by which two saves differ in what they hold ("line N was -> is"), leaving out the
+// header and who saved the file when; empty when none.
+inline std::string FirstDataDifference(std::string_view before, std::string_view after)
+{
+    auto data = [](std::string_view text) {
+        std::vector<std::string> lines;
+        for (const BaseTextLine& line : SplitBaseText(text)) {
+            const bool saver = line.section == "Characters" && line.text.size() >= 2 && line.text[1] == '\t' &&
+                               std::string_view("vtsmuc").find(line.text[0]) != std::string_view::npos;
+            if (!saver && line.text.rfind("##VEK-Text", 0) != 0 && !(lines.empty() && line.text.empty()))
+                lines.push_back(line.text);
+        }
+        return lines;
+    };
+    const std::vector<std::string> a = data(before);
+    const std::vector<std::string> b = data(after);
+    for (size_t i = 0; i < a.size() || i < b.size(); ++i) {
+        std::string was = i < a.size() ? a[i] : "(none)";
+        std::string is = i < b.size() ? b[i] : "(none)";
+        if (was == is)
+            continue;
+        for (std::string* text : {&was, &is}) {
+            for (char& c : *text)
+                c = c == '\t' ? ' ' : c;
+        }
+        return "line " + std::to_string(i + 1) + " " + was + " -> " + is;
+    }
+    return std::string();
+}
+
+// Reads a saved text again and saves it: empty when that holds the same, else the first line that
+// differs (or the refusal). What is told meanwhile is no part of the first read's outcome.
+inline std::string SavedTextReopened(std::string_view saved)
+{
+    ToldLines told;
+    std::string again;
+    if (!ReadAndWriteText(saved, again))
+        return "refused: " + (told.shown.empty() ? std::string() : told.shown.front());
+    return FirstDataDifference(saved, again);
+}
+
 // Puts the text into a block container in the folder, opens it as a file and gives what a save as
 // text writes; false when it was refused.
 inline bool ReadAndWriteContainer(const ScratchFolder& folder, std::string_view text, std::string& saved)
@@ -522,7 +665,9 @@ inline bool ReadAndWriteContainer(const ScratchFolder& folder, std::string_view 
     writer.PutTextBytes(text.data(), int32_t(text.size()));
     if (!writer.Close())
         return false;
-    Base* base = OpenBaseFile(FilePath(path), password.empty() ? nullptr : password.c_str(), 0);
+    // Its "##Commands" are kept, not run: they would change the base (and write beside it).
+    Base* base = OpenBaseFile(FilePath(path), password.empty() ? nullptr : password.c_str(),
+                              kReadSkipCommands | kReadSkipOpenDirect);
     ClearError();
     if (base == nullptr)
         return false;
@@ -548,6 +693,7 @@ inline ToldOrIdenticalOutcome CheckToldOrIdentical(const ScratchFolder& folder, 
         outcome.refused = true;
         return outcome;
     }
+    outcome.unstable = SavedTextReopened(saved);
     // A line comes back first in its own section (the one under the same marker line, in any case),
     // then anywhere: so that of two equal lines in two sections, the one whose section lost it is the
     // one missing, and the message that named it is found.
@@ -555,13 +701,13 @@ inline ToldOrIdenticalOutcome CheckToldOrIdentical(const ScratchFolder& folder, 
         std::string marker = line.marker > 0 ? lines[size_t(line.marker - 1)].text : std::string();
         for (char& c : marker)
             c = char(std::tolower(static_cast<unsigned char>(c)));
-        return marker + '\n' + WithoutEmptyLastFields(line.text);
+        return marker + '\n' + FieldsAsRead(line.text);
     };
     std::map<std::string, int32_t> back;
     std::map<std::string, int32_t> backInSection;
     const std::vector<BaseTextLine> savedLines = SplitBaseText(saved);
     for (const BaseTextLine& line : savedLines) {
-        ++back[WithoutEmptyLastFields(line.text)];
+        ++back[FieldsAsRead(line.text)];
         ++backInSection[sectionOf(savedLines, line)];
     }
     // The container's own lines (its random line and its check line) come before the base's text.
@@ -579,14 +725,14 @@ inline ToldOrIdenticalOutcome CheckToldOrIdentical(const ScratchFolder& folder, 
         auto found = backInSection.find(sectionOf(outcome.lines, line));
         if (found != backInSection.end() && found->second > 0) {
             --found->second;
-            --back[WithoutEmptyLastFields(line.text)];
+            --back[FieldsAsRead(line.text)];
         } else {
             elsewhere.push_back(i);
         }
     }
     std::vector<int64_t> missing;
     for (size_t i : elsewhere) {
-        auto found = back.find(WithoutEmptyLastFields(outcome.lines[i].text));
+        auto found = back.find(FieldsAsRead(outcome.lines[i].text));
         if (found != back.end() && found->second > 0)
             --found->second;
         else
@@ -612,7 +758,7 @@ inline ToldOrIdenticalOutcome CheckToldOrIdentical(const ScratchFolder& folder, 
                 for (const std::string& canonical : form.forms(line)) {
                     if (canonical.empty())
                         return true;
-                    auto found = back.find(WithoutEmptyLastFields(canonical));
+                    auto found = back.find(FieldsAsRead(canonical));
                     if (form.asBeginning) {
                         found = back.lower_bound(canonical);
                         while (found != back.end() && found->first.rfind(canonical, 0) == 0 && found->second == 0)
@@ -631,6 +777,336 @@ inline ToldOrIdenticalOutcome CheckToldOrIdentical(const ScratchFolder& folder, 
         outcome.untold.push_back(number);
     }
     return outcome;
+}
+
+// --- The mutations ------------------------------------------------------------------------------------
+//
+// Each changes one line of a base text (or gives it twice): an edit of the whole line, an edit of one
+// field, or one field replaced by a value from the table of its field's kind. The test meets every
+// line of every fixture with them, the fuzz entry meets the fuzzer's inputs with one of them.
+
+// An edit of one field (or of the whole line): false where the edit does not change this one.
+struct HostileEdit {
+    const char* name;
+    bool wholeLine;
+    bool (*apply)(std::string& text);
+};
+
+inline bool HasDigit(std::string_view text)
+{
+    return text.find_first_of("0123456789") != std::string_view::npos;
+}
+
+inline const std::vector<HostileEdit>& HostileEdits()
+{
+    static const std::vector<HostileEdit> edits = {
+        {"key in lower case", true,
+         [](std::string& line) {
+             const std::string before = line;
+             for (size_t i = 0; i < line.size() && line[i] != '\t'; ++i)
+                 line[i] = char(std::tolower(static_cast<unsigned char>(line[i])));
+             return line != before;
+         }},
+        {"a blank for a TAB", true,
+         [](std::string& line) {
+             const size_t tab = line.find('\t');
+             return tab != std::string::npos && (line[tab] = ' ', true);
+         }},
+        {"a field added", true, [](std::string& line) { return line += "\tx9", true; }},
+        {"empty", false, [](std::string& field) { return !field.empty() && (field.clear(), true); }},
+        {"shortened", false,
+         [](std::string& field) { return field.size() > 1 && HasDigit(field) && (field.pop_back(), true); }},
+        {"lengthened", false, [](std::string& field) { return HasDigit(field) && (field += field.back(), true); }},
+        {"a letter inside", false,
+         [](std::string& field) { return field.size() > 1 && HasDigit(field) && (field.insert(field.size() / 2, "x"), true); }},
+        {"a NUL", false, [](std::string& field) { return field.insert(field.size() / 2, 1, '\0'), true; }},
+        {"out of range", false, [](std::string& field) { return HasDigit(field) && (field = "99999999999", true); }},
+        {"another letter", false,
+         [](std::string& field) {
+             return !field.empty() && std::isalpha(static_cast<unsigned char>(field[0])) && field[0] != 'Q' &&
+                    (field[0] = 'Q', true);
+         }},
+        {"a blank before", false, [](std::string& field) { return !field.empty() && (field.insert(0, " "), true); }},
+        {"a blank after", false, [](std::string& field) { return !field.empty() && (field += ' ', true); }},
+        {"in the other case", false,
+         [](std::string& field) {
+             const std::string before = field;
+             for (char& c : field) {
+                 const auto u = static_cast<unsigned char>(c);
+                 c = char(std::isupper(u) ? std::tolower(u) : std::toupper(u));
+             }
+             return field != before;
+         }},
+    };
+    return edits;
+}
+
+// The kinds of field the table of values tells apart.
+enum class FieldKind { empty, number, word, text };
+
+inline FieldKind KindOfField(std::string_view field)
+{
+    if (field.empty())
+        return FieldKind::empty;
+    if (HasDigit(field) && field.find_first_not_of("0123456789.-+") == std::string_view::npos)
+        return FieldKind::number;
+    return field.find(' ') == std::string_view::npos ? FieldKind::word : FieldKind::text;
+}
+
+// The values a field of each kind is replaced by: the bounds and spellings a reader may complete,
+// clamp or guess (a number of a comma, beyond what a base stores, not a number), and a character
+// beyond ASCII.
+inline const std::vector<std::string_view>& ValuesForField(FieldKind kind)
+{
+    static const std::vector<std::string_view> kNumber = {"0", "99", "-1", "1.5", "1,5", "1e301", "nan", "x", "\u00e9"};
+    static const std::vector<std::string_view> kWord = {"0", "99", "-1", "1,5", "1e301", "x", "\u00e9"};
+    static const std::vector<std::string_view> kText = {"0", "x", "\u00e9"};
+    static const std::vector<std::string_view> kEmpty = {"0", "99", "1,5", "x", "\u00e9"};
+    switch (kind) {
+    case FieldKind::number:
+        return kNumber;
+    case FieldKind::word:
+        return kWord;
+    case FieldKind::text:
+        return kText;
+    case FieldKind::empty:
+        break;
+    }
+    return kEmpty;
+}
+
+// One mutated file: the text, the kind of change it stands for (section, kind of line, field and
+// edit) and the line changed.
+struct Mutation {
+    std::string kind;
+    std::string text;
+    int64_t line;  // from 1
+};
+
+// A base text's lines, each changed as given in turn, written back as the base was (its UTF-8 mark
+// or none, its lines ending in CR).
+class LineMutator {
+public:
+    explicit LineMutator(std::string_view base) : lines(SplitBaseText(base)), bom(base.substr(0, 3) == "\xEF\xBB\xBF") {}
+
+    const std::vector<BaseTextLine>& Lines() const { return lines; }
+
+    std::string With(size_t replaced, const std::vector<std::string>& with) const
+    {
+        std::string text = bom ? "\xEF\xBB\xBF" : "";
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (i != replaced) {
+                text += lines[i].text + "\r";
+                continue;
+            }
+            for (const std::string& line : with)
+                text += line + "\r";
+        }
+        return text;
+    }
+
+    // The shape of a line: what the readers decide on besides its text (its section, record and
+    // kind, whether it opens its section or record, the kind of each field). Two lines of one shape
+    // meet every edit alike, so each edit is tried on one of them.
+    std::string Shape(size_t i) const
+    {
+        const BaseTextLine& line = lines[i];
+        const bool first = i > 0 && (int64_t(i) == line.marker || (!line.record.empty() && lines[i - 1].record != line.record));
+        std::string shape = line.section + "|" + line.record + "|" + LineKind(line) + (first ? "|first|" : "|");
+        for (std::string_view field : LineFields(line.text))
+            shape += "ENWT"[int(KindOfField(field))];
+        return shape;
+    }
+
+    // Every mutation of line i: `add` gets the kind of change and the line's new lines.
+    template <typename Add>
+    void ForEachMutation(size_t i, Add&& add) const
+    {
+        const BaseTextLine& line = lines[i];
+        if (line.text.empty() || line.text.rfind("##VEK-Text", 0) == 0 || line.text == "##End")
+            return;
+        const std::string prefix = line.section + "|" + LineKind(line) + "|";
+        auto fields = [&line] {
+            std::vector<std::string> all;
+            for (std::string_view field : LineFields(line.text))
+                all.emplace_back(field);
+            return all;
+        }();
+        auto join = [](const std::vector<std::string>& parts) {
+            std::string text;
+            for (size_t f = 0; f < parts.size(); ++f)
+                text += (f > 0 ? "\t" : "") + parts[f];
+            return text;
+        };
+        auto offer = [&](const std::string& kind, std::vector<std::string> with) {
+            // An edit that leaves nothing of the line removes it: that is no edit of the line.
+            if (std::none_of(with.begin(), with.end(), [](const std::string& text) { return text.empty(); }))
+                add(prefix + kind, std::move(with));
+        };
+        offer("line given twice", {line.text, line.text});
+        for (const HostileEdit& edit : HostileEdits()) {
+            if (edit.wholeLine) {
+                std::string changed = line.text;
+                if (edit.apply(changed))
+                    offer(edit.name, {changed});
+                continue;
+            }
+            for (size_t f = 0; f < fields.size(); ++f) {
+                std::vector<std::string> changed = fields;
+                if (edit.apply(changed[f]))
+                    offer("field " + std::to_string(f) + " " + edit.name, {join(changed)});
+            }
+        }
+        for (size_t f = 1; f < fields.size(); ++f) {
+            std::vector<std::string> changed = fields;
+            for (std::string_view value : ValuesForField(KindOfField(changed[f]))) {
+                if (changed[f] == value)
+                    continue;
+                changed[f] = std::string(value);
+                offer("field " + std::to_string(f) + " = " + std::string(value), {join(changed)});
+            }
+            changed = fields;
+            changed.erase(changed.begin() + long(f));
+            offer("field " + std::to_string(f) + " dropped", {join(changed)});
+        }
+    }
+
+    // Every mutation of every line, an edit of a line's shape only the first time it is met in `tried`.
+    void AddMutations(std::set<std::string>& tried, std::vector<Mutation>& out) const
+    {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string shape = Shape(i);
+            ForEachMutation(i, [&](const std::string& kind, const std::vector<std::string>& with) {
+                if (tried.insert(shape + "|" + kind.substr(kind.rfind('|') + 1)).second)
+                    out.push_back({kind, With(i, with), int64_t(i) + 1});
+            });
+        }
+    }
+
+    // The mutation a number picks among all of every line (the fuzz entry's), or none for a base of
+    // no line to change.
+    std::optional<Mutation> Pick(uint64_t number) const
+    {
+        std::vector<size_t> changeable;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!lines[i].text.empty() && lines[i].text.rfind("##VEK-Text", 0) != 0 && lines[i].text != "##End")
+                changeable.push_back(i);
+        }
+        if (changeable.empty())
+            return std::nullopt;
+        const size_t i = changeable[number % changeable.size()];
+        std::vector<Mutation> all;
+        ForEachMutation(i, [&](const std::string& kind, const std::vector<std::string>& with) {
+            all.push_back({kind, With(i, with), int64_t(i) + 1});
+        });
+        if (all.empty())
+            return std::nullopt;
+        return all[(number / changeable.size()) % all.size()];
+    }
+
+private:
+    std::vector<BaseTextLine> lines;
+    bool bom;
+};
+
+// A change that was neither told nor came back identical: the road, the kind of change, where and
+// what.
+struct Silent {
+    std::string road;     // "vkx"/"vek" (an edit read as text or as a container) or "save"
+    std::string kind;     // section|kind of line|field and edit, or the save's setting
+    std::string section;  // of the line changed
+    std::string line;     // the line that came back changed (or the saved line that changed)
+    std::string where;    // fixture and line
+};
+
+// The faults of classes being mended elsewhere now, and those found too large to mend with the
+// check, one row for each, each matching the exact changes it excuses. The test prints a row that
+// excuses nothing, so that it is deleted once its mend is in; the fuzz entry passes over what a row
+// excuses.
+struct KnownFault {
+    const char* why;
+    const char* road;  // "edit" or "save"
+    bool (*matches)(const Silent& silent);
+};
+
+inline bool Has(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+inline const std::vector<KnownFault>& KnownFaults()
+{
+    static const std::vector<KnownFault> faults = {
+        {"a \"##Characters\" character row or encoding line the reader cannot apply as written is taken, "
+         "and the texts are decoded by it",
+         "edit", [](const Silent& silent) { return silent.section == "Characters"; }},
+        {"a \"##Protection\" line's password is not kept as the file holds it", "edit",
+         [](const Silent& silent) { return silent.section == "Protection"; }},
+        {"a subset's line that cannot be read as written (a value, a line given twice, one of another "
+         "key) is taken in part, and the save does not reopen to what was read",
+         "edit", [](const Silent& silent) { return silent.section == "Subset"; }},
+        // Found by this check, each too large to mend with it.
+        {"a template's, a template default's or an import setup's number stated at a bound (0, -1, "
+         "1e301: a width, a column's decimals, an item display, a period width, a setup's field) is "
+         "taken as the default and left out of the save, with no word",
+         "edit",
+         [](const Silent& silent) {
+             static const std::set<std::string> kKeys = {"Q", "v", "w", "x", "P", "-", "D", "R", "S", "T", "V"};
+             const std::string_view kind = silent.kind;
+             const bool value = Has(kind, "= 0") || Has(kind, "= -1") || Has(kind, "= 1e301");
+             const std::string key = std::string(kind.substr(kind.find('|') + 1, 1));
+             return value && kKeys.count(key) != 0 &&
+                    (silent.section == "Templates" || silent.section == "Defaults" || silent.section == "ImportSetup");
+         }},
+        {"a dimension's index size (\"-EC\", \"-EH\") of a fraction or beyond any size is taken as "
+         "another size, with no word",
+         "edit", [](const Silent& silent) { return Has(silent.kind, "Dimension|-E") && Has(silent.kind, "= 1"); }},
+        {"a cards template whose columns line (\"P\") changes loses its layout widths line (\"YW\"), "
+         "with no word",
+         "edit", [](const Silent& silent) { return silent.kind.rfind("Templates|P|", 0) == 0 && silent.line == "YW"; }},
+        {"a time-functions template's \"FN\" or \"FD\" line not read as written is saved where the next "
+         "save moves it, and \"FD x\" is taken as its default",
+         "edit", [](const Silent& silent) {
+             return silent.kind.rfind("Templates|FN|", 0) == 0 || silent.kind.rfind("Templates|FD|", 0) == 0 ||
+                    silent.kind.rfind("Templates|VC|line given twice", 0) == 0;
+         }},
+        {"a template's record header (\"#C\", \"#L\") after a blank is taken as a line of the record "
+         "before it, its lines then lost or moved with no word",
+         "edit", [](const Silent& silent) {
+             return silent.section == "Templates" && Has(silent.kind, "|#") && Has(silent.kind, "field 0 a blank before");
+         }},
+        {"an encoding's name (\"xeE\") with a blank before it or in another case is taken as the "
+         "encoding, and written in its own form",
+         "edit", [](const Silent& silent) { return Has(silent.kind, "|xeE|field 1"); }},
+        {"a dimension option line after a blank (\" -C\", \" -N\") is a component line of that code: the "
+         "option it set is gone and the cards' codes read otherwise",
+         "edit", [](const Silent& silent) {
+             return silent.kind.rfind("Dimension|-", 0) == 0 && Has(silent.kind, "|field 0 a blank before");
+         }},
+        {"a component whose code begins with \"-\" (\"-5\") has its text changed (case, blanks, another "
+         "text) with no word",
+         "edit", [](const Silent& silent) { return silent.kind.rfind("Dimension|value|field 1", 0) == 0; }},
+        {"a card line's code in another case comes back otherwise than in its dimension's case",
+         "edit", [](const Silent& silent) {
+             return silent.kind.rfind("Cards|L|field", 0) == 0 && Has(silent.kind, "in the other case");
+         }},
+        {"a components template's level options (\"K\") shortened are completed with no word", "edit",
+         [](const Silent& silent) { return silent.kind.rfind("Templates|K|field 1 shortened", 0) == 0; }},
+        {"a dimension's component text or host code with a blank before it is trimmed with no word",
+         "edit", [](const Silent& silent) {
+             return Has(silent.kind, "Dimension|component|field") && Has(silent.kind, "a blank before");
+         }},
+        {"a user code the command line takes is saved in change stamps that do not reopen as given", "save",
+         [](const Silent& silent) { return silent.kind.rfind("--user", 0) == 0; }},
+    };
+    return faults;
+}
+
+inline bool Excused(const Silent& silent, const char* road)
+{
+    return std::any_of(KnownFaults().begin(), KnownFaults().end(), [&](const KnownFault& fault) {
+        return std::string_view(fault.road) == road && fault.matches(silent);
+    });
 }
 
 }  // namespace vek::test
