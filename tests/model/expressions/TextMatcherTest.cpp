@@ -43,13 +43,9 @@ constexpr CanonicalCase kCanonicalCases[] = {
     {"\\a…", "\\a"},
     {"\\a…*", "\\a*"},
     {"\\a}b", "\\a"},
-    {"a|", "a|\\"},
-    {"|a", "\\|a"},
     {"a||b", "a|b"},
     {"a&|b", "a&b"},
-    {"()", "(\\)"},
     {"(a", "(a)"},
-    {"¬", "¬\\"},
     {"¬¬a", "a"},
     {"a)b", "a"},
     {"a..b", "a…b"},
@@ -70,6 +66,20 @@ TEST(TextMatcherTest, CanonicalTexts)
         SCOPED_TRACE(test.typed);
         TextMatcher matcher;
         EXPECT_EQ(Canonical(matcher, test.typed), test.canonical);
+    }
+}
+
+// An operator without its operand says nothing of what to pass: completed with the empty text, "¬"
+// would pass every text that is not empty. Refused, the text kept as typed.
+TEST(TextMatcherTest, OperatorsWithoutOperandsAreRefusedAsTyped)
+{
+    for (const char* typed : {"a|", "|a", "()", "¬", "¬(", "a&", "(a|)"}) {
+        SCOPED_TRACE(typed);
+        TextMatcher matcher;
+        String text;
+        text.AssignBytes(typed);
+        EXPECT_EQ(matcher.Compile(text, kTextMatcherKeepCase), message::kConditionOperandMissing);
+        EXPECT_EQ(text.View(), typed);
     }
 }
 
@@ -149,8 +159,6 @@ constexpr MatchCase kMatchCases[] = {
     {"\\a*|\\*b", "ba", false},
     {"¬(a|b)", "c", true},
     {"¬(a|b)", "b", false},
-    {"a|", "", true},
-    {"a|", "b", false},
 };
 
 TEST(TextMatcherTest, Matches)

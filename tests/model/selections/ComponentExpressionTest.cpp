@@ -120,7 +120,6 @@ TEST_F(ComponentExpressionTest, CompilesRepairsSimplifiesAndAdmits)
         {"A", "A Assets", "A A1 A11 A12 A2"},
         {"a1", "A1 Cash", "A1 A11 A12"},
         {"Cash", "A1 Cash", "A1 A11 A12"},
-        {"A1 whatever", "A1 Cash", "A1 A11 A12"},
         {"'A'", "A Assets", "A A1 A11 A12 A2"},
         {"'X&Y'", "'X&Y Odd'", "X&Y"},
         {"\"X&Y\"|B1", "'X&Y'|B1", "B1 X&Y"},
@@ -143,7 +142,6 @@ TEST_F(ComponentExpressionTest, CompilesRepairsSimplifiesAndAdmits)
         {"A\xE2\x80\xA6" "A", "A Assets", "A A1 A11 A12 A2"},
         {"A\xE2\x80\xA6" "A!", "A!", "A"},
         {"A1...A2", "A1\xE2\x80\xA6" "A2", "A1 A11 A12 A2"},
-        {"A\xE2\x80\xA6", "A Assets", "A A1 A11 A12 A2"},
         // A last one before the first: the walk runs to the end of the dimension.
         {"B\xE2\x80\xA6" "A1", "B\xE2\x80\xA6" "A1", "B B1 C X&Y"},
         // Two single components: the tree decides.
@@ -198,17 +196,11 @@ TEST_F(ComponentExpressionTest, CompilesRepairsSimplifiesAndAdmits)
         {"(A\xC2\xAC" "A1)\xC2\xAC" "B", "(A\xC2\xAC" "A1)\xC2\xAC" "B", "A A2"},
         {"A\xC2\xB1(B|C)", "A\xC2\xB1(B|C)", "A A1 A11 A12 A2 B B1 C"},
         {"\xC2\xAC(A|B)", "\xC2\xAC(A|B)", "\\ C X&Y"},
-        // Repairs: missing operands, brackets, stray tokens.
-        {"A&", "A Assets", "A A1 A11 A12 A2"},
-        {"&A", "A Assets", "A A1 A11 A12 A2"},
-        {"|A|", "A Assets", "A A1 A11 A12 A2"},
+        // Repairs: a bracket left open, doubled brackets and operators.
         {"(A|B", "A|B", "A A1 A11 A12 A2 B B1"},
-        {"A)|B", "A|B", "A A1 A11 A12 A2 B B1"},
         {"((A))", "A Assets", "A A1 A11 A12 A2"},
-        {"A!B", "A!", "A"},
         {"A++B", "A|B", "A A1 A11 A12 A2 B B1"},
         {"A | B", "A|B", "A A1 A11 A12 A2 B B1"},
-        {"^\xC2\xAC" "A", "\xC2\xAC" "A", "\\ B B1 C X&Y"},
         // Text and host conditions: one term, unless "=" is followed by a bracketed group.
         {"=cash", "=cash", "A1"},
         {"= cash ", "=cash", "A1"},
@@ -282,9 +274,25 @@ TEST_F(ComponentExpressionTest, RefusesUnknownComponentsAndDeepNestingAndKeepsTh
         {"((", message::kSubsetNothingUsable},
         {")", message::kSubsetNothingUsable},
         {"^", message::kSubsetNothingUsable},
-        {"|", message::kSubsetNothingUsable},
+        {"|", message::kSubsetOperandMissing},
         {"()", message::kSubsetNothingUsable},
         {"\t( )\n", message::kSubsetNothingUsable},
+        // A code followed by what is none of its names, an operator without its operand or a
+        // bracket that closes nothing: read as the code alone, they admitted what was not written.
+        {"A1 whatever", message::kUnknownComponent},
+        {"A1 +", message::kUnknownComponent},
+        {"A1|", message::kSubsetOperandMissing},
+        {"A1..", message::kSubsetOperandMissing},
+        {"A\xE2\x80\xA6", message::kSubsetOperandMissing},
+        {"A1 &", message::kSubsetOperandMissing},
+        {"& A1", message::kSubsetOperandMissing},
+        {"A1)", message::kSubsetOperandMissing},
+        {"A&", message::kSubsetOperandMissing},
+        {"&A", message::kSubsetOperandMissing},
+        {"|A|", message::kSubsetOperandMissing},
+        {"A)|B", message::kSubsetOperandMissing},
+        {"A!B", message::kSubsetOperandMissing},
+        {"^\xC2\xAC" "A", message::kSubsetOperandMissing},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -381,8 +389,6 @@ public:
         }
         text += kOperators[random.Below(9)];
         text += random.Below(4) == 0 ? "(" + right + ")" : right;
-        if (random.Below(25) == 0)
-            text += ")";  // a stray bracket
         if (random.Below(25) == 0)
             text.insert(0, "(");  // an unclosed one
         return text;

@@ -276,19 +276,20 @@ TEST_F(SubsetFormulaTest, NamesWithShortcutCharactersCompileAgainAsWritten)
     }
 }
 
-TEST_F(SubsetFormulaTest, UnknownOperandsAreReportedAndLeftOut)
+// Left out, an unknown operand widened the formula ("¬Foo" admitted every line): the formula admits
+// nothing and keeps its text as typed, so that a save writes it back.
+TEST_F(SubsetFormulaTest, UnknownOperandsAreReportedAndTheFormulaAdmitsNothing)
 {
     struct Case {
         const char* typed;
         const char* token;
-        const char* text;
     };
     const Case cases[] = {
-        {"S1 | Foo", "Foo", "S1"},
-        {"Foo | S2", "Foo", "S2"},
-        {"Salesx & S2", "Salesx", "S2"},  // a name matching only part of the first word
-        {"S1 & (Bar)", "Bar", "S1"},
-        {"cards", "cards", ""},           // a keyword that needs an operand and has none
+        {"S1 | Foo", "Foo"},
+        {"Foo | S2", "Foo"},
+        {"Salesx & S2", "Salesx"},  // a name matching only part of the first word
+        {"S1 & (Bar)", "Bar"},
+        {"cards", "cards"},           // a keyword that needs an operand and has none
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -299,13 +300,14 @@ TEST_F(SubsetFormulaTest, UnknownOperandsAreReportedAndLeftOut)
         formula.SetText(text);
         EXPECT_EQ(catcher.Code(), message::kUnknownSubsetOperand);
         EXPECT_NE(std::string(catcher.Text()).find(c.token), std::string::npos) << catcher.Text();
-        EXPECT_STREQ(text.CStr(), c.text);
+        EXPECT_STREQ(text.CStr(), c.typed);
+        EXPECT_TRUE(formula.CannotBeComputed());
     }
 }
 
 // Operands nested in operands that fail ("cards (" inside "cards (" with nothing valid after them)
 // once made the compiler search the rest of the text again at every level, in time exponential in the
-// nesting; these compile at once and keep what is valid in them.
+// nesting; these compile at once.
 TEST_F(SubsetFormulaTest, NestedFailingOperandsCompileAtOnce)
 {
     auto repeated = [](const char* part, int count) {
@@ -320,8 +322,8 @@ TEST_F(SubsetFormulaTest, NestedFailingOperandsCompileAtOnce)
         const char* text;
     };
     const Case cases[] = {
-        {repeated("cards (", 45) + "Foo", message::kUnknownSubsetOperand, ""},
-        {repeated("groups (cards (", 22) + "Foo) | S2", message::kUnknownSubsetOperand, "cards S2"},
+        {repeated("cards (", 45) + "Foo", message::kUnknownSubsetOperand, nullptr},
+        {repeated("groups (cards (", 22) + "Foo) | S2", message::kUnknownSubsetOperand, nullptr},
         {repeated("cA(", 45) + "S1", 0, "cards S1"},
     };
     for (const Case& c : cases) {
@@ -332,7 +334,8 @@ TEST_F(SubsetFormulaTest, NestedFailingOperandsCompileAtOnce)
         MessageCatcher catcher;
         formula.SetText(text);
         EXPECT_EQ(catcher.Code(), c.code);
-        EXPECT_STREQ(text.CStr(), c.text);
+        // A formula that fails keeps its text as typed.
+        EXPECT_STREQ(text.CStr(), c.text != nullptr ? c.text : c.typed.c_str());
     }
 }
 
@@ -383,11 +386,11 @@ TEST_F(SubsetFormulaTest, CyclesAreRefused)
     struct Case {
         FakeSubset* owner;
         const char* typed;
-        const char* text;
     };
+    // A formula leading back to itself cannot be computed: it keeps its text and admits nothing.
     const Case cases[] = {
-        {&b, "S1 & Sales North", "Sales North"},  // S2 -> S1 -> S2
-        {&a, "S1 | Sales", "Sales"},              // S1 names itself
+        {&b, "S1 & Sales North"},  // S2 -> S1 -> S2
+        {&a, "S1 | Sales"},        // S1 names itself
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -395,12 +398,13 @@ TEST_F(SubsetFormulaTest, CyclesAreRefused)
         MessageCatcher catcher;
         c.owner->formula.SetText(text);
         EXPECT_EQ(catcher.Code(), message::kSubsetFormulaCycle);
-        EXPECT_STREQ(text.CStr(), c.text);
+        EXPECT_STREQ(text.CStr(), c.typed);
+        EXPECT_TRUE(c.owner->formula.CannotBeComputed());
     }
     EXPECT_FALSE(b.formula.Reaches(&a.formula));
     ASSERT_TRUE(a.formula.Evaluate(nullptr));
     ASSERT_TRUE(b.formula.Evaluate(nullptr));
-    EXPECT_EQ(Lines(b.formula), "5");
+    EXPECT_EQ(Lines(b.formula), "");
 }
 
 TEST_F(SubsetFormulaTest, ResultIsCachedUntilSomethingItDependsOnChanges)

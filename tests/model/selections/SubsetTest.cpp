@@ -236,18 +236,18 @@ TEST_F(SubsetTest, FormulasFindSubsetsThroughTheIndexAsByTryingEveryName)
     const Case cases[] = {
         {"sales", "Sales"},
         {"SALES NORTH & ab1", "Sales North & AB1"},
-        {"Sales  North|Zet", "Sales"},               // the agreement ends in a blank; the rest is surplus
+        {"Sales  North|Zet", "Sales  North|Zet"},    // no name runs to the operator: kept as typed
         {"Sal", "Sales"},                            // fewest characters left over
         {"AB", "AB1"},                               // a tie: the first in the list
         {"\xC3\xA4RGER", "\xC3\x84rger"},                // folded beyond ASCII
         {"\xC3\x84rgerl", "\xC3\xA4rgerlich"},
         {"C10", "C100"},
         {"C1000", "C10000"},
-        {"C100000", ""},                             // longer than every name: unknown
+        {"C100000", "C100000"},                      // longer than every name: unknown, kept as typed
         {"X Y \xC2\xAC Sales", "X Y \xC2\xAC Sales"},
         {"X", "X Y"},
         {"cards Sales", "cards Sales"},
-        {"Nothing | Zeta", "Zeta"},
+        {"Nothing | Zeta", "Nothing | Zeta"},
         {"", ""},
     };
     auto checkAll = [&](bool atFirst) {
@@ -427,13 +427,15 @@ struct ChainCase {
 TEST_F(SubsetTest, ChainsOfSubsetsAreEvaluatedToTheNestingLimit)
 {
     constexpr int32_t kLimit = SubsetFormula::kMaxSubsetFormulaNesting;
+    // Beyond the limit the chain admits nothing, and the last word is the outer formula's: its
+    // operand cannot be computed.
     const ChainCase cases[] = {
         {kLimit / 2, ChainOrder::TopDown, 0, 6},
-        {kLimit / 2 + 1, ChainOrder::TopDown, message::kSubsetFormulaTooDeep, 0},
-        {3000, ChainOrder::TopDown, message::kSubsetFormulaTooDeep, 0},
+        {kLimit / 2 + 1, ChainOrder::TopDown, message::kSubsetFormulaOperandUncomputable, 0},
+        {3000, ChainOrder::TopDown, message::kSubsetFormulaOperandUncomputable, 0},
         {kLimit / 2, ChainOrder::BottomUp, 0, 6},
-        {kLimit / 2 + 1, ChainOrder::BottomUp, message::kSubsetFormulaTooDeep, 0},
-        {3000, ChainOrder::BottomUp, message::kSubsetFormulaTooDeep, 0},
+        {kLimit / 2 + 1, ChainOrder::BottomUp, message::kSubsetFormulaOperandUncomputable, 0},
+        {3000, ChainOrder::BottomUp, message::kSubsetFormulaOperandUncomputable, 0},
     };
     for (const ChainCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.length) + (c.order == ChainOrder::TopDown ? " top down" : " bottom up"));
@@ -510,10 +512,11 @@ TEST_F(SubsetTest, SubsetsNamedBySelectionsStayAndFollowRenames)
     EXPECT_STREQ(user->SelectionAt(0)->Texts().SubsetText(), "Third month");
     EXPECT_EQ(Admitted(*user).first, 3);
 
-    // Deleted, the subset leaves no selection pointing at it.
+    // Deleted, the subset leaves no selection pointing at it, and one naming what the base no longer
+    // holds admits nothing.
     global.Delete(march);
     EXPECT_FALSE(user->SelectionAt(0)->GetSelection().Formula().HasCode());
-    EXPECT_EQ(Admitted(*user).first, 6);
+    EXPECT_EQ(Admitted(*user).first, 0);
     ClearError();
 }
 
