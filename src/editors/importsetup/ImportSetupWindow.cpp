@@ -182,10 +182,12 @@ ImportSetupWindow::~ImportSetupWindow()
 
 void ImportSetupWindow::Retitle()
 {
-    std::string title = LoadText(text::kImportSetupTitle);
-    if (!typedName.empty())
-        title += ": " + typedName;
-    SetTitle(title.c_str());
+    SetTitleRule([this] {
+        std::string title = LoadText(text::kImportSetupTitle);
+        if (!typedName.empty())
+            title += ": " + typedName;
+        return title;
+    });
 }
 
 // --- the outline ------------------------------------------------------------------------------------
@@ -756,8 +758,13 @@ void ImportSetupWindow::ImportSampleFile(const FilePath& file)
     ImportSetupList scratch(nullptr);
     auto* temporary = new ImportSetup(scratch, typedName.c_str());
     temporary->Settings() = settings;
+    // The import tells a setup with no field that starts a new card, in this window's words; its
+    // page is shown once the message has been read, so that the user sees where to give the field.
+    MessageSeen merged(message::kImportMergedDates);
     if (!ImportTextFileWithUndo(base, chosen, *temporary))
         ReportPendingError();
+    else if (merged.Seen())
+        ShowNode(import_setup_node::kKeyText);
 }
 
 std::string ImportSetupWindow::TypedName() const
