@@ -143,8 +143,8 @@ TEST_F(LanguageSwitchTest, UntitledWindowsTakeTheNewLanguagesTitles)
 {
     Template* defaults = base->Templates().GetDefault(TemplateKind::Lines);
     ASSERT_NE(defaults, nullptr);
-    DocumentWindow* first = OpenAnalysisWindow(*defaults, WindowOpenBits(WindowOpen::NewWindow));
-    DocumentWindow* second = OpenAnalysisWindow(*defaults, WindowOpenBits(WindowOpen::NewWindow));
+    auto* first = dynamic_cast<DocumentWindow*>(OpenAnalysisWindow(*defaults, WindowOpenBits(WindowOpen::NewWindow)));
+    auto* second = dynamic_cast<DocumentWindow*>(OpenAnalysisWindow(*defaults, WindowOpenBits(WindowOpen::NewWindow)));
     TimeFunctionsWindow* named = OpenMonths();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);

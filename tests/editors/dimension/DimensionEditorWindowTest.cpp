@@ -1276,7 +1276,12 @@ TEST_F(DimensionEditorWindowTest, ASetupImportShowsItsProgressAndCanBeStoppedOrC
         {
             ActDuringImport user(c.during);
             EXPECT_EQ(editor.ImportComponentsWithSetup(path.c_str(), DimImportSettings()), c.added);
-            EXPECT_EQ(user.codes, std::vector<int32_t>({message::kDuplicateHost}));
+            // An import that ran to its end tells its counts; a stopped or cancelled one does not.
+            const std::vector<int32_t> told =
+                c.during == DuringImport::Nothing
+                    ? std::vector<int32_t>({message::kDuplicateHost, message::kDimImportCounts})
+                    : std::vector<int32_t>({message::kDuplicateHost});
+            EXPECT_EQ(user.codes, told);
             ASSERT_NE(user.window, nullptr);
             EXPECT_EQ(user.kind, ProgressKind::Importing);
             EXPECT_FALSE(user.shown);  // nobody could see it headless

@@ -42,6 +42,30 @@ same_band() {
 # The catalog of a language by the code LANGUAGE takes.
 catalog_of() { [ "$1" = en ] && echo eng || echo "$1"; }
 
+# Chooses a sample file in an import setup window with its Choose File... button (at the point
+# given), and answers the question about a guessed format with Return when one comes.
+choose_sample() {
+  local id=$1 button=$2 file=$3 before dialog question
+  before=$(windows)
+  click_in "$id" "$button"
+  dialog=$(wait_new_window "$before") || { fail "Choose File opened no dialog"; return 1; }
+  activate "$dialog"
+  keys ctrl+l
+  sleep 0.5
+  xdotool type --delay 20 "$file"
+  sleep 0.5
+  keys Return
+  for _ in $(seq 1 100); do windows | grep -qx "$dialog" || break; sleep 0.1; done
+  sleep 1
+  question=$(new_window "$before")
+  if [ -n "$question" ]; then
+    activate "$question"
+    keys Return
+    for _ in $(seq 1 100); do windows | grep -qx "$question" || break; sleep 0.1; done
+  fi
+  activate "$id"
+}
+
 # Started in the first language with "Sales by card" and a new lines analysis open, switched to the
 # second: the lines analysis is titled as one opened in the second language ("Lines analysis 1"
 # became "Zeilenauswertung 1"), and the Options page of "Sales by card" (its date form, its captions,
@@ -124,21 +148,19 @@ scenario_guessed_format_is_kept_by_return() {
   guess_taken_by_return sv
 }
 
-# The card 240115-001, opened from "Sales by card": its first line's Account cell double-clicked,
-# "QQ" typed and Return: the question about the unknown code comes drawn whole on a loaded machine,
-# titled by what it asks (its card after it), its sentence wrapped inside the dialog. It was titled
-# ": 240115-001", its sentence ran past the dialog's edge, and it stayed a blank frame for seconds.
-# Points of the card window: its first line's Account cell.
-readonly cardAccountCell="120 60"
+# The card 240115-001, opened from "Sales by card" (its first line's Account cell current, its text
+# selected): "QQ" typed over it and Return: the question about the unknown code comes drawn whole on
+# a loaded machine, titled by what it asks (its card after it), its sentence wrapped inside the
+# dialog. It was titled ": 240115-001", its sentence ran past the dialog's edge, and it stayed a blank
+# frame for seconds.
 unknown_code_question() {
   local language=$1 card before question title expected
   LANGUAGE=$language start --user ABC || return 1
   open_sales_by_card || return 1
   double_click "$sales" "$lineText"
   card=$(wait_window "240115-001") || { fail "the double-click opened no card"; return 1; }
-  activate "$card"
+  poll_id active_window "$card" >/dev/null || activate "$card"
   content_picture "$card" "$dir/card-$language.png"
-  double_click "$card" "$cardAccountCell"
   xdotool type --delay 40 "QQ"
   load_the_machine
   before=$(windows)
@@ -182,20 +204,13 @@ import_without_card_key() {
   local base="$dir/bank.vkx"
   LANGUAGE=$language start || return 1
   before=$(windows)
-  menu 1 Down Up Up Right Down Down Return  # File > Import Setups > Bank
+  menu 1 Down Up Up Right Down Return  # File > Import Setups > Bank (the arrows pass over the divider)
   id=$(wait_new_window "$before") || { fail "no import setup window for Bank"; return 1; }
   activate "$id"
   click_in "$id" "60 $setupRow0"
+  choose_sample "$id" "$chooseSampleButton" "$statement" || return 1
   before=$(windows)
   click_in "$id" "$importSampleButton"
-  dialog=$(wait_new_window "$before") || { fail "Import opened no file dialog"; return 1; }
-  activate "$dialog"
-  keys ctrl+l
-  sleep 0.5
-  xdotool type --delay 20 "$statement"
-  sleep 0.5
-  before=$(windows)
-  keys Return
   notice=$(wait_new_window "$before") || { fail "the import did not say that the dates went into one card"; return 1; }
   content_picture "$notice" "$dir/merged-$language.png"
   activate "$notice"
@@ -208,10 +223,11 @@ import_without_card_key() {
   activate "$id"
   xdotool mousemove 1279 1023
   content_picture "$id" "$dir/record-kinds-$language.png" || return 1
-  # The selected row of the outline is drawn dark: the second row's band, not the first's.
+  # The selected row of the outline is drawn on blue: the second row's band, not the first's.
   local darker
   darker=$(png_python "$dir/record-kinds-$language.png" "
-ink = lambda top: sum(1 for y in range(top - 5, top + 5) for x in range(20, 120) if int(pixel(x, y)[0:2], 16) < 128)
+blue = lambda x, y: int(pixel(x, y)[4:6], 16) - int(pixel(x, y)[0:2], 16) > 40
+ink = lambda top: sum(1 for y in range(top - 5, top + 5) for x in range(10, 110) if blue(x, y))
 print('second' if ink($setupRow1) > ink($setupRow0) else 'first')")
   [ "$darker" = second ] || fail "after the import the window does not show its page of record kinds (record-kinds-$language.png)"
 }
@@ -221,10 +237,12 @@ scenario_text_import_without_card_key_shows_where() {
   import_without_card_key de
 }
 
-# The dimension editor's Import Setup... button, then its Import with a file of two accounts: the
-# import tells what it read and made, as a text import does. It said nothing.
+# The dimension editor's Import Setup... button, a file of two accounts chosen as its sample, then
+# its Import: the import tells what it read and made, as a text import does. It said nothing.
+# Points of the dimension import setup window: its Choose File... and Import buttons.
+readonly dimensionChooseSample="207 59" dimensionImportSample="342 59"
 dimension_import_counts() {
-  local language=$1 setupButton="298 41" accounts id before dialog notice file=$dir/accounts.txt
+  local language=$1 setupButton="298 41" accounts id before notice file=$dir/accounts.txt
   printf '9001\tZebra one\n9002\tZebra two\n' >"$file"
   LANGUAGE=$language start || return 1
   keys ctrl+2
@@ -235,16 +253,9 @@ dimension_import_counts() {
   id=$(wait_new_window "$before") || { fail "no dimension import setup"; return 1; }
   activate "$id"
   content_picture "$id" "$dir/dimension-setup-$language.png"
+  choose_sample "$id" "$dimensionChooseSample" "$file" || return 1
   before=$(windows)
-  click_in "$id" "$importSampleButton"
-  dialog=$(wait_new_window "$before") || { fail "Import opened no file dialog (dimension-setup-$language.png)"; return 1; }
-  activate "$dialog"
-  keys ctrl+l
-  sleep 0.5
-  xdotool type --delay 20 "$file"
-  sleep 0.5
-  before=$(windows)
-  keys Return
+  click_in "$id" "$dimensionImportSample"
   notice=$(wait_new_window "$before") || { fail "the dimension import told nothing"; return 1; }
   content_picture "$notice" "$dir/dimension-counts-$language.png"
   activate "$notice"
@@ -290,4 +301,47 @@ scenario_chart_is_exported_whole() {
   chart_exported_whole en || return 1
   finish
   chart_exported_whole sv
+}
+
+# The card 240115-001: its first line's text typed over with "Paid by cardZebra", wider than its
+# cell, and left with Tab: the cell shows the text's start and the cut mark "…" (three dots on the
+# line's foot, after the last letter shown). It showed "Paid by cardZ" with no mark, as if that were
+# the text. Point: the first line's band in the card window.
+readonly cardFirstLineTop=106 cardFirstLineBottom=119 cardLineTextLeft=282
+cut_cell_marked() {
+  local language=$1 card marks
+  LANGUAGE=$language start --user ABC || return 1
+  open_sales_by_card || return 1
+  double_click "$sales" "$lineText"
+  card=$(wait_window "240115-001") || { fail "the double-click opened no card"; return 1; }
+  poll_id active_window "$card" >/dev/null || activate "$card"
+  keys Tab
+  xdotool type --delay 40 "Paid by cardZebra"
+  keys Tab
+  xdotool mousemove 1279 1023
+  content_picture "$card" "$dir/cut-$language.png" || return 1
+  # The text's ink in its cell, up to the column's right edge (the line down the whole of the column
+  # titles); its last 8 columns hold ink only on the line's foot (at most 3 rows), as the dots of the
+  # mark do and no letter does.
+  marks=$(png_python "$dir/cut-$language.png" "
+top, bottom, left = $cardFirstLineTop, $cardFirstLineBottom, $cardLineTextLeft
+dark = lambda x, y: max(int(pixel(x, y)[i:i + 2], 16) for i in (0, 2, 4)) < 110
+ruled = lambda x: all(max(int(pixel(x, y)[i:i + 2], 16) for i in (0, 2, 4)) < 150 for y in range(top - 28, top - 16))
+right = next((x for x in range(left + 1, width) if ruled(x)), width)
+inked = lambda x: [y for y in range(top, bottom) if dark(x, y)]
+last = next((x for x in range(right - 2, left, -1) if inked(x)), None)
+if last is None:
+    print('none')
+else:
+    rows = sorted({y for c in range(last - 7, last + 1) for y in inked(c)})
+    print('mark' if rows and rows[-1] - rows[0] <= 2 else 'letters', last, rows)")
+  echo "  $language: $marks"
+  [[ $marks == mark* ]] || fail "the cut cell text ends without the cut mark in $language (cut-$language.png: $marks)"
+  activate "$card"
+  keys Escape
+}
+scenario_cut_cell_text_is_marked() {
+  cut_cell_marked en || return 1
+  finish
+  cut_cell_marked sv
 }
