@@ -39,8 +39,14 @@ same_band() {
   [ "$(band_pixels "$1" "$3" "$4")" = "$(band_pixels "$2" "$3" "$4")" ]
 }
 
-# The catalog of a language by the code LANGUAGE takes.
-catalog_of() { [ "$1" = en ] && echo eng || echo "$1"; }
+# The text of a number in the catalog of a language by the code LANGUAGE takes (English's catalog
+# names each text's symbol before it).
+catalog_word() {
+  local catalog=$1
+  [ "$catalog" = en ] && catalog=eng
+  awk -F'\t' -v n="$2" '$1 == n { print $NF }' "$(dirname "${BASH_SOURCE[0]}")/../../../src/foundation/messages/texts/$catalog.txt" |
+    sed 's/|.*//'
+}
 
 # Chooses a sample file in an import setup window with its Choose File... button (at the point
 # given), and answers the question about a guessed format with Return when one comes.
@@ -89,7 +95,7 @@ open_windows_follow() {
   click_in "$sales" "$cardsOptionsNode"
   xdotool mousemove 1279 1023
   content_picture "$sales" "$dir/switched-$from-$to.png" || return 1
-  expected="$(catalog_text "$(catalog_of "$to")" 2548) 1"
+  expected="$(catalog_word "$to" 2548) 1"
   [ "$(xdotool getwindowname "$lines")" = "$expected" ] ||
     fail "after the switch the new lines analysis is titled \"$(xdotool getwindowname "$lines")\", not \"$expected\""
   # shellcheck disable=SC2086
@@ -171,7 +177,7 @@ unknown_code_question() {
   unload_the_machine
   [ "$status" = 0 ] || return 1
   title=$(xdotool getwindowname "$question")
-  expected="$(catalog_text "$(catalog_of "$language")" 3962): 240115-001"
+  expected="$(catalog_word "$language" 3962): 240115-001"
   [ "$title" = "$expected" ] || fail "the question is titled \"$title\", not \"$expected\""
   # No ink in the dialog's right margin beside the sentence: it is wrapped inside.
   local inked
@@ -181,6 +187,8 @@ print(sum(1 for y in range(8, 50) for x in range(width - 14, width) if dark(x, y
   [ "${inked:-1}" = 0 ] || fail "the question's sentence runs into the dialog's edge (question-$language-1.png)"
   activate "$question"
   keys Escape
+  for _ in $(seq 1 100); do windows | grep -qx "$question" || break; sleep 0.1; done
+  close_card_without_saving "$card" "$language"
 }
 scenario_unknown_code_question_comes_whole() {
   unknown_code_question en || return 1
@@ -230,6 +238,7 @@ blue = lambda x, y: int(pixel(x, y)[4:6], 16) - int(pixel(x, y)[0:2], 16) > 40
 ink = lambda top: sum(1 for y in range(top - 5, top + 5) for x in range(10, 110) if blue(x, y))
 print('second' if ink($setupRow1) > ink($setupRow0) else 'first')")
   [ "$darker" = second ] || fail "after the import the window does not show its page of record kinds (record-kinds-$language.png)"
+  quit_without_saving "$language"
 }
 scenario_text_import_without_card_key_shows_where() {
   import_without_card_key en || return 1
@@ -260,7 +269,8 @@ dimension_import_counts() {
   content_picture "$notice" "$dir/dimension-counts-$language.png"
   activate "$notice"
   keys Return
-  alive || fail "vek died"
+  alive || { fail "vek died"; return 1; }
+  quit_without_saving "$language"
 }
 scenario_dimension_import_tells_its_counts() {
   dimension_import_counts en || return 1
@@ -303,6 +313,57 @@ scenario_chart_is_exported_whole() {
   chart_exported_whole sv
 }
 
+# The key of a question's Don't Save in the language: "d", Swedish "Spara inte" "i", German "Nicht
+# speichern" "n".
+dont_save_key() {
+  case $1 in
+  sv) echo i ;;
+  de) echo n ;;
+  *) echo d ;;
+  esac
+}
+
+# Quits with Ctrl+Q, answering every question Don't Save in the language (finish knows only the
+# English titles); finish then checks how vek ended.
+quit_without_saving() {
+  local before question key
+  key=$(dont_save_key "$1")
+  activate "$(base_window)"
+  before=$(windows)
+  keys ctrl+q
+  for _ in $(seq 1 200); do
+    alive || return 0
+    question=$(new_window "$before")
+    if [ -n "$question" ]; then
+      activate "$question"
+      keys "$key"
+      before=$(windows)
+    fi
+    sleep 0.1
+  done
+}
+
+# Closes an edited card and answers its question Don't Save by the key of that button in the
+# language ("d", Swedish "Spara inte" "i").
+close_card_without_saving() {
+  local before question key
+  key=$(dont_save_key "$2")
+  activate "$1"
+  before=$(windows)
+  keys ctrl+w
+  for _ in $(seq 1 150); do
+    windows | grep -qx "$1" || return 0
+    question=$(new_window "$before")
+    if [ -n "$question" ]; then
+      activate "$question"
+      keys "$key"
+      before=$(windows)
+    fi
+    sleep 0.1
+  done
+  fail "the card did not close"
+}
+
 # The card 240115-001: its first line's text typed over with "Paid by cardZebra", wider than its
 # cell, and left with Tab: the cell shows the text's start and the cut mark "…" (three dots on the
 # line's foot, after the last letter shown). It showed "Paid by cardZ" with no mark, as if that were
@@ -337,8 +398,7 @@ else:
     print('mark' if rows and rows[-1] - rows[0] <= 2 else 'letters', last, rows)")
   echo "  $language: $marks"
   [[ $marks == mark* ]] || fail "the cut cell text ends without the cut mark in $language (cut-$language.png: $marks)"
-  activate "$card"
-  keys Escape
+  close_card_without_saving "$card" "$language"
 }
 scenario_cut_cell_text_is_marked() {
   cut_cell_marked en || return 1
