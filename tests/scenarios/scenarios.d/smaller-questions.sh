@@ -181,10 +181,10 @@ unknown_code_question() {
   [ "$title" = "$expected" ] || fail "the question is titled \"$title\", not \"$expected\""
   # No ink in the dialog's right margin beside the sentence: it is wrapped inside.
   local inked
-  inked=$(png_python "$dir/question-$language-1.png" "
+  inked=$(png_python "$dir/question-$language.png" "
 dark = lambda x, y: max(int(pixel(x, y)[i:i + 2], 16) for i in (0, 2, 4)) < 90
 print(sum(1 for y in range(8, 50) for x in range(width - 14, width) if dark(x, y)))")
-  [ "${inked:-1}" = 0 ] || fail "the question's sentence runs into the dialog's edge (question-$language-1.png)"
+  [ "${inked:-1}" = 0 ] || fail "the question's sentence runs into the dialog's edge (question-$language.png)"
   activate "$question"
   keys Escape
   for _ in $(seq 1 100); do windows | grep -qx "$question" || break; sleep 0.1; done
