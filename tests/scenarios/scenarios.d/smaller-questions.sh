@@ -331,15 +331,16 @@ quit_without_saving() {
   activate "$(base_window)"
   before=$(windows)
   keys ctrl+q
-  for _ in $(seq 1 200); do
+  # Each question that comes is answered, again while it stays (a key given while it was still
+  # coming up is lost).
+  for _ in $(seq 1 100); do
     alive || return 0
     question=$(new_window "$before")
     if [ -n "$question" ]; then
       activate "$question"
       keys "$key"
-      before=$(windows)
     fi
-    sleep 0.1
+    sleep 0.3
   done
 }
 
