@@ -172,7 +172,8 @@ unknown_code_question() {
   before=$(windows)
   keys Return
   question=$(wait_new_window "$before") || { unload_the_machine; fail "no question about the unknown code"; return 1; }
-  drawn_whole "$question" 2 "question-$language"
+  # Its OK stays dimmed while the code names nothing: Cancel is the button to see.
+  drawn_whole "$question" 1 "question-$language"
   local status=$?
   unload_the_machine
   [ "$status" = 0 ] || return 1
