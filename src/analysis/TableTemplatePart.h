@@ -118,6 +118,8 @@ public:
     // After a definition is read: with the date column hidden the style is none the writer writes,
     // and the template has the default style (`currentStyle`), as when no "Y" line came.
     void FinishDateStyle(int32_t& dateStyle, int32_t currentStyle, std::span<const TableColumn> columns) const;
+    // Whether the definition stores a date style (WriteDateStyle writes one): the date column is shown.
+    bool StoresDateStyle(std::span<const TableColumn> columns) const { return columns[size_t(layout.dateColumn)].shown != 0; }
 
     // The code of a column, a dimension by its number (as every reader of the codes takes it).
     void AppendColumnCode(String& out, int32_t column) const;

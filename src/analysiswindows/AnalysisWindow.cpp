@@ -174,7 +174,7 @@ void AnalysisWindow::LoadPanel() {}
 int32_t AnalysisWindow::FollowedDateStyle(const ChangeRecord& record, int32_t current) const
 {
     const DateStylePayload* change = record.Get<DateStylePayload>();
-    if (record.code != kChangeDateStyle || change == nullptr || shownNode->Parent() != nullptr)
+    if (record.code != kChangeDateStyle || change == nullptr || shownNode->KeepsOwnDateStyle())
         return -1;
     return current == change->from && change->to != change->from ? change->to : -1;
 }

@@ -232,8 +232,9 @@ public:
 protected:
     AnalysisTemplate& ShownTemplateNode() const { return *shownNode; }
     // The date style a window's dates take after a change of the program's (code 2), or -1 for
-    // none: a window whose template stands outside the tree (a new analysis, made from the defaults,
-    // which follow the program) and whose dates were in the program's old style takes the new one.
+    // none: a window whose template keeps no style of its own (Template::KeepsOwnDateStyle: a new
+    // analysis, made from the defaults, or a template that stores none) and whose dates were in the
+    // program's old style takes the new one, as the window opened afresh would.
     int32_t FollowedDateStyle(const ChangeRecord& record, int32_t current) const;
     AnalysisWebPages& Web() { return web; }
     const AnalysisWebPages& Web() const { return web; }

@@ -176,7 +176,7 @@ namespace {
 void TellDateStyleChanged(int32_t before)
 {
     for (Base* base = Base::FirstBase(); base != nullptr; base = base->NextBase())
-        base->Templates().DefaultsFollowDateStyle(before, GetDateStyle());
+        base->Templates().FollowDateStyle(before, GetDateStyle());
     BroadcastChange(ChangeRecord(kChangeDateStyle, nullptr, DateStylePayload{before, GetDateStyle()}));
 }
 

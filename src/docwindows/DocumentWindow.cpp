@@ -113,24 +113,25 @@ void DocumentWindow::SetShownObject(void* object, Template* asTemplate)
 
 void DocumentWindow::SetWindowTitle(const DocumentWindow* parent)
 {
-    const char* kindTitle = GetAnalysisKindTitle(kind);
-    std::string title;
+    const DocumentKind shownKind = kind;
+    const auto kindTitle = [shownKind] {
+        const char* text = GetAnalysisKindTitle(shownKind);
+        return std::string(text ? text : "");
+    };
     if (parent) {
-        title = parent->Title() + " >> " + (kindTitle ? kindTitle : "");
+        // The parent's title as it stood; the kind's title in the language shown.
+        SetTitleRule([parentTitle = parent->Title(), kindTitle] { return parentTitle + " >> " + kindTitle(); });
     } else if (shownTemplate && shownTemplate->NameCStr() && *shownTemplate->NameCStr()) {
         String path;
         shownTemplate->GetPathName(path);
-        title = path.CStr();
+        SetTitle(path.CStr());
     } else {
-        std::string stem = std::string(kindTitle ? kindTitle : "") + " ";
-        for (int32_t n = 1;; ++n) {
-            title = stem + std::to_string(n);
-            if (!TitleTaken(title, this))
-                break;
-        }
+        // The number is the window's for good; the kind's title follows the language.
+        int32_t number = 1;
+        while (TitleTaken(kindTitle() + " " + std::to_string(number), this))
+            ++number;
+        SetTitleRule([number, kindTitle] { return kindTitle() + " " + std::to_string(number); });
     }
-    SetTitle(title.c_str());
-    RebuildPlatformTitle();
 }
 
 void DocumentWindow::RebuildPlatformTitle()
@@ -168,6 +169,8 @@ CommandTarget* DocumentWindow::Notify(int32_t code)
         Base::SetCurrentBase(base);
     CommandTarget* answer = Window::Notify(code);
     UpdateStripOnNotice(code);
+    if (code == kNotifyTitle)
+        RebuildPlatformTitle();
     if (code == kNotifyClosing)
         PostChange(kChangeWindowClosing);
     else if (code == kNotifyOpened)

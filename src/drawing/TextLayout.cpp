@@ -450,7 +450,6 @@ int32_t TextOffsetAtWidth(std::string_view text, int32_t x)
 
 std::string TextCutAtLeft(std::string_view text, int32_t width)
 {
-    constexpr std::string_view kCutMark = "\xE2\x80\xA6";  // "…"
     constexpr std::string_view kMinusSign = "\xE2\x88\x92";  // "−"
     text = UpToNul(text);
     ResolvedFont font = CurrentFont();
@@ -459,7 +458,7 @@ std::string TextCutAtLeft(std::string_view text, int32_t width)
         return std::string(text);
     // A negative figure keeps its sign before the mark: its end alone would read as a positive figure.
     const size_t signLength = text.starts_with('-') ? 1 : text.starts_with(kMinusSign) ? kMinusSign.size() : 0;
-    const std::string head = std::string(text.substr(0, signLength)) + std::string(kCutMark);
+    const std::string head = std::string(text.substr(0, signLength)) + std::string(kTextCutMark);
     // The character boundaries where the shown end may start; a later start leaves a narrower text.
     std::vector<int32_t> starts;
     for (int32_t p = Utf8BoundaryAfter(text, int32_t(signLength) + 1); p < int32_t(text.size());
@@ -482,6 +481,37 @@ std::string TextCutAtLeft(std::string_view text, int32_t width)
             low = mid + 1;
     }
     return low < starts.size() ? shown(low) : head;
+}
+
+std::string TextCutAtRight(std::string_view text, int32_t width)
+{
+    text = UpToNul(text);
+    ResolvedFont font = CurrentFont();
+    auto measure = [&font](std::string_view part) { return UnitsToPixels(MeasureTextUnits(font, part)); };
+    if (measure(text) <= width)
+        return std::string(text);
+    // The character boundaries where the shown start may end; an earlier end leaves a narrower text.
+    std::vector<int32_t> ends;
+    for (int32_t p = Utf8BoundaryAfter(text, 1); p < int32_t(text.size()); p = Utf8BoundaryAfter(text, p + 1))
+        ends.push_back(p);
+    auto shown = [&](size_t i) {
+        std::string_view start = text.substr(0, size_t(ends[i]));
+        // A blank right before the mark only widens it.
+        while (!start.empty() && start.back() == ' ')
+            start.remove_suffix(1);
+        return std::string(start) + std::string(kTextCutMark);
+    };
+    // The longest start that fits: the last i whose text fits, found from the shortest up.
+    size_t low = 0;
+    size_t high = ends.size();
+    while (low < high) {
+        const size_t mid = (low + high) / 2;
+        if (measure(shown(mid)) <= width)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low > 0 ? shown(low - 1) : std::string(kTextCutMark);
 }
 
 int32_t TextOffsetAtPoint(const Rect& rect, std::string_view text, Point point)

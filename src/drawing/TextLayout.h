@@ -64,11 +64,18 @@ void TextPointAtOffset(Point& out, const Rect& rect, std::string_view text, int3
 // x < -3, kOffsetAfterEnd when the whole line is narrower than x - 3.
 int32_t TextOffsetAtWidth(std::string_view text, int32_t x);
 
+// The one mark of a text shown cut: "…" where the part that did not fit would stand.
+inline constexpr std::string_view kTextCutMark = "\xE2\x80\xA6";
+
 // A text shown right-aligned in `width` pixels in the current style: the text itself when it fits;
 // otherwise "…" followed by as much of its end as fits beside it ("…" alone when nothing does), and
 // a leading minus sign ("-" or "−") kept before the mark. A right-aligned figure cut at its left
 // without a mark would read as another number (its minus sign or its leading digits gone).
 std::string TextCutAtLeft(std::string_view text, int32_t width);
+// A line shown left-aligned in `width` pixels in the current style: the text itself when it fits;
+// otherwise as much of its start as fits followed by "…" ("…" alone when nothing does), so that a
+// cut text never reads as a shorter one ("Paid by cardZ" for "Paid by cardZebra").
+std::string TextCutAtRight(std::string_view text, int32_t width);
 
 // What an edit field takes of a style.
 enum class EditJustification { Left, Center, Right };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "drawing/TextLayout.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/services/Clock.h"
@@ -66,7 +67,7 @@ std::string ShortenedCommandTitle(const std::string& command)
     const int32_t n = int32_t(command.size());
     const int32_t headEnd = Utf8SafeCut(command.data(), n, 48);
     const int32_t tailStart = Utf8BoundaryAfter(command.data(), n, n - 24);
-    return command.substr(0, size_t(headEnd)) + "\xE2\x80\xA6" + command.substr(size_t(tailStart));
+    return command.substr(0, size_t(headEnd)) + std::string(kTextCutMark) + command.substr(size_t(tailStart));
 }
 
 // --- AlertWindow -----------------------------------------------------------------------------------

@@ -93,13 +93,6 @@ void AlignPopupTitles(std::initializer_list<PopupButton*> popups)
     AlignPopupTitles(std::span<PopupButton* const>(popups.begin(), popups.size()));
 }
 
-void AlignPopupTitles(std::span<PopupButton* const> popups)
-{
-    int32_t widest = 0;
-    for (const PopupButton* popup : popups)
-        widest = std::max(widest, MeasureTextWidthInStyle(popup->GetTextStyle(), popup->Title()));
-    for (PopupButton* popup : popups)
-        popup->SetLabelWidth(widest + PopupButton::kTitleChrome);
-}
+void AlignPopupTitles(std::span<PopupButton* const> popups) { PopupButton::AlignTitles(popups); }
 
 }  // namespace vek

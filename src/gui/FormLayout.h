@@ -59,7 +59,8 @@ private:
 [[nodiscard]] int32_t LabelWidth(const TextStyle& style, std::span<const std::string_view> texts);
 // The same for texts by number (a number without a text counts as an empty text).
 [[nodiscard]] int32_t LabelWidthOfTexts(const TextStyle& style, std::initializer_list<int32_t> textIds);
-// Gives the popups the title width of the widest of their titles, so that their lists line up.
+// Gives the popups the title width of the widest of their titles, so that their lists line up, after
+// a language change too (PopupButton::AlignTitles).
 void AlignPopupTitles(std::initializer_list<PopupButton*> popups);
 void AlignPopupTitles(std::span<PopupButton* const> popups);
 

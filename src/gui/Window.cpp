@@ -2,6 +2,7 @@
 #include "gui/Window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
@@ -262,8 +263,8 @@ CommandTarget* Window::Notify(int32_t code)
             HideFocusRing();
         break;
     case kNotifyGlobalSetting:
-        if (titleId != 0)
-            SetTitleById(titleId);
+        if (titleRule)
+            ShowTitle(titleRule());
         break;
     default: break;
     }
@@ -545,20 +546,27 @@ PushButton* Window::AddDialogButtons(int32_t)
 
 void Window::SetTitle(const char* text)
 {
-    title = text ? text : "";
-    titleId = 0;
-    platformWindow->title = title;
-    if (windowMenuEntry)
-        windowMenuEntry->SetTextString(title.c_str());
-    Notify(kNotifyTitle);
-    Service<WindowSystem>::Get().WindowChanged(*this, WindowChange::Title);
+    titleRule = nullptr;
+    ShowTitle(text ? text : "");
 }
 
 void Window::SetTitleById(int32_t textId)
 {
-    const char* text = LoadText(textId);
-    title = text ? text : "";
-    titleId = textId;
+    SetTitleRule([textId] {
+        const char* text = LoadText(textId);
+        return std::string(text ? text : "");
+    });
+}
+
+void Window::SetTitleRule(std::function<std::string()> rule)
+{
+    titleRule = std::move(rule);
+    ShowTitle(titleRule ? titleRule() : std::string());
+}
+
+void Window::ShowTitle(std::string text)
+{
+    title = std::move(text);
     platformWindow->title = title;
     if (windowMenuEntry)
         windowMenuEntry->SetTextString(title.c_str());

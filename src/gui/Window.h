@@ -1,6 +1,7 @@
 // Window: the pane that owns a platform window, its placement, keyboard focus, dispatch and modal run.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,9 +69,13 @@ public:
     // OK (700, the default button) and Cancel (701) in the bottom-right corner; answers OK.
     PushButton* AddDialogButtons(int32_t buttonOptions);
 
-    // Title.
+    // Title. A title set as characters stays as it was given; one made of interface texts is given as
+    // the rule that makes it (by text number, or composed by a function of the window's own state),
+    // which makes it again whenever the language changes, so that every open window reads as a
+    // window opened in the new language would.
     void SetTitle(const char* text);
     void SetTitleById(int32_t textId);
+    void SetTitleRule(std::function<std::string()> rule);
     const std::string& Title() const { return title; }
     // The mark that the window's document has changes not saved (the window system shows it with the
     // title).
@@ -146,8 +151,11 @@ private:
 
     std::unique_ptr<PlatformWindow> platformWindow;
     std::unique_ptr<PrintJob> printJob;
+    // Shows the text as the window's title (the rule, if any, stays).
+    void ShowTitle(std::string text);
+
     std::string title;
-    int32_t titleId = 0;
+    std::function<std::string()> titleRule;
     int32_t options = 0;
     Window* owner = nullptr;
     bool titleNamesOwner = true;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/cards/CardsColumns.h"
 #include "analysis/cards/CardsTemplate.h"
 #include "analysiswindows/AnalysisWindows.h"
 #include "analysiswindows/cards/CardsAnalysisWindow.h"
@@ -15,6 +16,7 @@
 #include "docwindows/table/ColumnHeader.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/numbers/PackedDate.h"
 #include "model/base/Base.h"
 #include "model/templates/Template.h"
@@ -94,9 +96,11 @@ TEST_F(LanguageSwitchTest, OpenWindowsAndNewAnalysesFollowTheLanguage)
 }
 
 // A new cards analysis open while the language changes writes its dates as the program now does, as
-// one opened afterwards: one date form, the language's, everywhere. A stored template keeps the style
-// written in it. Before, the open window kept the old language's style ("JJJJ-MM-TT" in German after
-// Swedish).
+// one opened afterwards: one date form, the language's, everywhere. So does a stored template that
+// stores no date style (its date column hidden: read again, it would take the program's), open or
+// not; one that stores its style keeps it. Before, the open new window kept the old language's style
+// ("JJJJ-MM-TT" in German after Swedish), and an open "Sales by card" kept the style of the language
+// the base was read in, where one opened afresh showed the new one's.
 TEST_F(LanguageSwitchTest, AnOpenNewAnalysisTakesTheNewLanguagesDates)
 {
     constexpr int32_t kSvenska = 12;
@@ -105,19 +109,55 @@ TEST_F(LanguageSwitchTest, AnOpenNewAnalysisTakesTheNewLanguagesDates)
     ASSERT_NE(defaults, nullptr);
     auto* fresh = dynamic_cast<CardsAnalysisWindow*>(OpenAnalysisWindow(*defaults, WindowOpenBits(WindowOpen::NewWindow)));
     ASSERT_NE(fresh, nullptr);
-    auto* stored = dynamic_cast<CardsTemplate*>(base->FindTemplate("Sales by card"));
-    ASSERT_NE(stored, nullptr);
-    stored->Settings().dateStyle = GetDateStyle();
-    auto* storedWindow = dynamic_cast<CardsAnalysisWindow*>(OpenAnalysisWindow(*stored, WindowOpenBits(WindowOpen::NewWindow)));
-    ASSERT_NE(storedWindow, nullptr);
     const int32_t swedish = GetDateStyle();
+    // "Sales by card" stores no style; a duplicate showing its dates stores Swedish's.
+    auto* following = dynamic_cast<CardsTemplate*>(base->FindTemplate("Sales by card"));
+    ASSERT_NE(following, nullptr);
+    ASSERT_EQ(following->Settings().columns[size_t(cards_column::kDate)].shown, 0);
+    following->Settings().dateStyle = swedish;
+    auto* keeping = dynamic_cast<CardsTemplate*>(base->Templates().Duplicate(*following, "Sales by card with dates"));
+    ASSERT_NE(keeping, nullptr);
+    keeping->Settings().columns[size_t(cards_column::kDate)].shown = 1;
+    base->SetModified(false);
+    auto* followingWindow =
+        dynamic_cast<CardsAnalysisWindow*>(OpenAnalysisWindow(*following, WindowOpenBits(WindowOpen::NewWindow)));
+    auto* keepingWindow = dynamic_cast<CardsAnalysisWindow*>(OpenAnalysisWindow(*keeping, WindowOpenBits(WindowOpen::NewWindow)));
+    ASSERT_NE(followingWindow, nullptr);
+    ASSERT_NE(keepingWindow, nullptr);
     EXPECT_EQ(fresh->Settings().dateStyle, swedish);
 
     ChooseLanguage(kDeutsch);
     ASSERT_NE(GetDateStyle(), swedish);
     EXPECT_EQ(fresh->Settings().dateStyle, GetDateStyle());
-    EXPECT_EQ(storedWindow->Settings().dateStyle, swedish) << "a stored template keeps its own";
+    EXPECT_EQ(followingWindow->Settings().dateStyle, GetDateStyle());
+    EXPECT_EQ(following->Settings().dateStyle, GetDateStyle()) << "opened again, it shows the new style";
+    EXPECT_EQ(keepingWindow->Settings().dateStyle, swedish) << "a template that stores its style keeps it";
+    EXPECT_EQ(keeping->Settings().dateStyle, swedish);
     EXPECT_FALSE(base->IsModified()) << "the language changed nothing of the base";
+}
+
+// Windows whose titles are made of interface texts take the new language's, as windows opened in it:
+// an untitled analysis keeps its number ("Lines analysis 2" becomes "Zeilenauswertung 2"); a named
+// template's window keeps its name. Before, "Lines analysis 1" stayed English in German.
+TEST_F(LanguageSwitchTest, UntitledWindowsTakeTheNewLanguagesTitles)
+{
+    Template* defaults = base->Templates().GetDefault(TemplateKind::Lines);
+    ASSERT_NE(defaults, nullptr);
+    auto* first = dynamic_cast<DocumentWindow*>(OpenAnalysisWindow(*defaults, WindowOpenBits(WindowOpen::NewWindow)));
+    auto* second = dynamic_cast<DocumentWindow*>(OpenAnalysisWindow(*defaults, WindowOpenBits(WindowOpen::NewWindow)));
+    TimeFunctionsWindow* named = OpenMonths();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(named, nullptr);
+    const std::string english = LoadText(text::kKindLinesAnalysis);
+    EXPECT_EQ(second->Title(), english + " 2");
+
+    ChooseLanguage(kDeutsch);
+    const std::string german = LoadText(text::kKindLinesAnalysis);
+    ASSERT_NE(german, english);
+    EXPECT_EQ(first->Title(), german + " 1");
+    EXPECT_EQ(second->Title(), german + " 2");
+    EXPECT_EQ(named->Title(), "Sales by month");
 }
 
 // The period labels of "Sales by month" in each language's words after a switch: a month name is

@@ -289,6 +289,51 @@ TEST(TextLayoutTest, TextCutAtLeftMarksTheCut)
     EXPECT_EQ(TextCutAtLeft("-1 202 945 750.98", 1000), "-1 202 945 750.98");
 }
 
+// A left-aligned text wider than its room shows its start and the one cut mark: an edited card cell
+// read "Paid by cardZ" for "Paid by cardZebra", as if that were its text. The shown text is never
+// wider than the room, is the text's own start, and takes as much of it as fits.
+TEST(TextLayoutTest, TextCutAtRightMarksTheCut)
+{
+    StyleScope style(TextStyle{10, 0, 0, kFontGeneva});
+    const std::string mark(kTextCutMark);
+    auto width = [](std::string_view text) { return MeasureTextWidth(text.data(), int32_t(text.size())); };
+    struct Case {
+        std::string_view text;
+        int32_t room;
+    } cases[] = {
+        {"Paid by cardZebra", 300}, {"Paid by cardZebra", 60}, {"Paid by cardZebra", 38},
+        // A blank before the mark is left out; a character of several bytes is kept or left out whole.
+        {"Paid by card", 30}, {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 12},
+        // No room even for the mark: the mark alone.
+        {"Zebra", 2}, {"Z", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.room));
+        const std::string shown = TextCutAtRight(c.text, c.room);
+        if (width(c.text) <= c.room) {
+            EXPECT_EQ(shown, c.text);
+            continue;
+        }
+        ASSERT_GE(shown.size(), mark.size());
+        ASSERT_EQ(shown.substr(shown.size() - mark.size()), mark);
+        const std::string start = shown.substr(0, shown.size() - mark.size());
+        EXPECT_EQ(c.text.substr(0, start.size()), start);
+        EXPECT_TRUE(Utf8IsValid(shown));
+        if (start.empty())
+            continue;
+        EXPECT_LE(width(shown), c.room);
+        EXPECT_NE(start.back(), ' ');
+        // One more character of the text would not fit.
+        size_t more = start.size() + 1;
+        while (more < c.text.size() && (uint8_t(c.text[more]) & 0xC0) == 0x80)
+            ++more;
+        const std::string wider = std::string(c.text.substr(0, more)) + mark;
+        if (more < c.text.size() && c.text[more - 1] != ' ') {
+            EXPECT_GT(width(wider), c.room);
+        }
+    }
+}
+
 TEST(TextLayoutTest, EditStylesAndBullets)
 {
     EditTextStyle edit;

@@ -96,8 +96,13 @@ void CardsTemplate::OnBaseChange(const ChangeRecord& record)
 
 void CardsTemplate::FollowDateStyle(int32_t from, int32_t to)
 {
-    if (settings.dateStyle == from)
+    if (settings.dateStyle == from && !KeepsOwnDateStyle())
         settings.dateStyle = to;
+}
+
+bool CardsTemplate::KeepsOwnDateStyle() const
+{
+    return Parent() != nullptr && kCardsTablePart.StoresDateStyle(settings.columns);
 }
 
 void CardsTemplate::Reset()

@@ -48,6 +48,7 @@ public:
     // gives (change 13).
     void OnBaseChange(const ChangeRecord& record) override;
     void FollowDateStyle(int32_t from, int32_t to) override;
+    bool KeepsOwnDateStyle() const override;
     bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
     // With the date column hidden the date style is the default one (no "Y" line is written for it).
     void FinishRead(const TemplateReadContext& context) override;

@@ -223,8 +223,13 @@ void LinesTemplate::OnBaseChange(const ChangeRecord& record)
 
 void LinesTemplate::FollowDateStyle(int32_t from, int32_t to)
 {
-    if (settings.dateStyle == from)
+    if (settings.dateStyle == from && !KeepsOwnDateStyle())
         settings.dateStyle = to;
+}
+
+bool LinesTemplate::KeepsOwnDateStyle() const
+{
+    return Parent() != nullptr && kLinesTablePart.StoresDateStyle(settings.columns);
 }
 
 void LinesTemplate::Reset()

@@ -110,6 +110,7 @@ public:
     // gives (change 13).
     void OnBaseChange(const ChangeRecord& record) override;
     void FollowDateStyle(int32_t from, int32_t to) override;
+    bool KeepsOwnDateStyle() const override;
     bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
     // The selection lines ("B" keys) besides the shared ones.
     bool NarrowsAdmission(std::string_view key) const override;

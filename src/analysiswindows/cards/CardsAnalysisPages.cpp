@@ -203,7 +203,7 @@ void CardsAnalysisWindow::BuildOptionsPage()
     controls.sortList = BindPanelList(
         OnPage(kOptionsPage, new GridView(*this, layout.Rest(PagesHeight() - 6), cards_item::kSortList, 16, true)),
         std::move(keys));
-    controls.sortList->SetTitle(LoadText(text::kSortByLabel));
+    controls.sortList->SetTitle(text::kSortByLabel);
 }
 
 void CardsAnalysisWindow::ListColumns()

@@ -230,6 +230,11 @@ void ComponentFunctionsWindow::MeasureColumn(ColumnMeasureRequest& request)
     LevelTreeWindow::MeasureColumn(request);
 }
 
+int32_t ComponentFunctionsWindow::ChartPictureHeight()
+{
+    return PrintsOwnView() ? RowCount() * GetRowHeight(0) + kRowChartAxisHeight + 4 : 0;
+}
+
 std::string ComponentFunctionsWindow::ChartPicture(bool pdf, int32_t width, int32_t height)
 {
     if (!PrintsOwnView())
@@ -248,8 +253,7 @@ void ComponentFunctionsWindow::WriteWebPage(TextWriter& writer, int32_t page, st
         // The picture the window shows, as wide as its body view and tall enough for every row.
         const Rect body = BodyView() != nullptr ? BodyView()->Bounds() : Rect{};
         const int32_t width = std::max<int32_t>(body.Width(), kWebChartLeastWidth);
-        const int32_t height = std::clamp<int32_t>(
-            std::max<int32_t>(body.Height(), RowCount() * GetRowHeight(0) + kRowChartAxisHeight + 4), 1, kWebChartMostHeight);
+        const int32_t height = std::clamp<int32_t>(std::max<int32_t>(body.Height(), ChartPictureHeight()), 1, kWebChartMostHeight);
         WriteWebChartPicture(writer, Title(), ChartPicture(false, width, height), width, height);
     }
     LevelTreeWindow::WriteWebPage(writer, page, pageAddress);

@@ -325,6 +325,8 @@ public:
     void DrawDefinitionLines(const Rect& frame, int32_t band = 0) const;
     // The chart as a PNG image of the size, its rows from the first one (empty when it could not be made).
     std::string ChartPicture(bool pdf, int32_t width, int32_t height) override;
+    // Every row's bar and the value axis under them, and a margin.
+    int32_t ChartPictureHeight() override;
 
 protected:
     // Value cells of a web page with something behind them lead to the drill of the column.

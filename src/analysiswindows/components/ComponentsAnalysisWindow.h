@@ -193,6 +193,8 @@ public:
     // In the chart view the page shows the chart's picture above its rows.
     void WriteWebPage(TextWriter& writer, int32_t page, std::string_view pageAddress) override;
     std::string ChartPicture(bool pdf, int32_t width, int32_t height) override;
+    // Every row of the list beside the rings, and a margin below.
+    int32_t ChartPictureHeight() override;
 
 protected:
     // Non-zero value cells of a web page lead to the lines behind them.

@@ -48,9 +48,13 @@ void ComponentsAnalysisWindow::WriteWebChart(TextWriter& writer)
     // inside the page: the page and its picture come from the same computation.
     const Rect body = BodyView() != nullptr ? BodyView()->Bounds() : Rect{};
     const int32_t width = std::max<int32_t>(body.Width(), kWebChartMinimumWidth);
-    const int32_t height = std::clamp<int32_t>(std::max<int32_t>(body.Height(), RowCount() * GetRowHeight(0) + 4), 1,
-                                               kWebChartMaximumHeight);
+    const int32_t height = std::clamp<int32_t>(std::max<int32_t>(body.Height(), ChartPictureHeight()), 1, kWebChartMaximumHeight);
     WriteWebChartPicture(writer, Title(), chartView->RenderPicture(*this, width, height, false), width, height);
+}
+
+int32_t ComponentsAnalysisWindow::ChartPictureHeight()
+{
+    return PrintsOwnView() ? RowCount() * GetRowHeight(0) + 4 : 0;
 }
 
 std::string ComponentsAnalysisWindow::ChartPicture(bool pdf, int32_t width, int32_t height)

@@ -142,6 +142,15 @@ void LinesAnalysisWindow::BuildColumns()
 void LinesAnalysisWindow::ColumnsChanged(const ChangeRecord& record)
 {
     switch (record.code) {
+    case kChangeDateStyle:
+        if (const int32_t style = FollowedDateStyle(record, Settings().dateStyle); style >= 0) {
+            analysis.Settings().dateStyle = style;
+            Web().Forget();
+            FitUnsizedColumns();
+            InvalidateGrid();
+            LoadPanel();
+        }
+        break;
     case kChangeDimensionHasComponents:
     case kChangeDimensionsInUse:
     case kChangeValueCount:

@@ -87,9 +87,12 @@ void TimeFunctionsWindow::MeasureColumn(ColumnMeasureRequest& request)
     const int32_t width = HeaderView() != nullptr ? Bounds().Width() : 0;
     switch (request.kind) {
     case ColumnMeasure::DefinitionLines: {
+        // The tables over the width asked for (a printed page's), each function in its column as the
+        // header shows them; their bands stand one under the other in the one height answered.
         const TimeFunctionsHeaderLines lines(*shownTemplate);
-        request.result = std::max(request.result, lines.LineCount(width));
-        request.bands = lines.BandCount(width);
+        const int32_t over = request.frame.Width() > 0 ? request.frame.Width() : width;
+        request.result = std::max(request.result, lines.LineCount(over) * TimeFunctionsHeaderLines::kLineHeight);
+        request.bands = std::max(request.bands, 1);
         return;
     }
     case ColumnMeasure::TitlesHeight:
@@ -101,7 +104,7 @@ void TimeFunctionsWindow::MeasureColumn(ColumnMeasureRequest& request)
         }
         break;
     case ColumnMeasure::DrawDefinition: {
-        if (ViewMode() != 0) {
+        if (ViewMode() != 0 && CurrentPrintLayout() == nullptr) {
             DrawLegendStrip(request.frame);
             return;
         }

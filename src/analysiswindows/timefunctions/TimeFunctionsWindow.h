@@ -276,8 +276,10 @@ public:
 
     // --- The grid header's definition lines (TimeFunctionsHeaderLines.cpp) ------------------------------
     // In table view the titles keep the header's foot (TitlesHeight) and the part the user drags open
-    // above them shows the definition tables (DefinitionLines counts their lines, DrawDefinition draws).
+    // above them shows the definition tables (DefinitionLines gives their height, DrawDefinition draws).
     void MeasureColumn(ColumnMeasureRequest& request) override;
+    // Printed, the definition tables stand in their columns as the header shows them, in both views.
+    bool PrintsOwnDefinition() override { return true; }
 
     TimeFunctionsTemplate& ShownTemplate() const { return *shownTemplate; }
     const TimeFunctionsComputation& Engine() const { return analysis.Engine(); }

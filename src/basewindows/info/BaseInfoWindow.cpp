@@ -98,7 +98,7 @@ OriginSize BaseInfoWindowSize(const Base& base)
 BaseInfoWindow::BaseInfoWindow(Base& base, WindowOpen flags)
     : DocumentWindow(DocumentKind::BaseInfo, BaseInfoFrame(base), &base, flags)
 {
-    SetTitle(LoadText(text::kBaseInfoTitle));
+    SetTitleById(text::kBaseInfoTitle);
     FinishConstruction();
 }
 

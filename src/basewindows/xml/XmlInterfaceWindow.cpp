@@ -51,7 +51,7 @@ void SetPathFromPreference(const PreferenceStore& store, const char* key, FilePa
 XmlInterfaceWindow::XmlInterfaceWindow(Base& base, WindowOpen flags)
     : DocumentWindow(DocumentKind::XmlInterface, kXmlWindowFrame, &base, flags)
 {
-    SetTitle(LoadText(text::kXmlInterfaceTitle));
+    SetTitleById(text::kXmlInterfaceTitle);
     {
         // Reading the preferences must not disturb what the caller has pending.
         PreservedErrorState preserved;

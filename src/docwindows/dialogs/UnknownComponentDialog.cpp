@@ -7,6 +7,7 @@
 #include "docwindows/controls/ComponentSelectorRow.h"
 #include "drawing/DrawingPort.h"
 #include "drawing/DrawingState.h"
+#include "drawing/TextStyle.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -33,7 +34,11 @@ UnknownComponentDialog::UnknownComponentDialog(Base& base, int32_t dimension, Wi
     : Dialog(kUnknownDialogWidth, kUnknownDialogHeight, DialogOwner{&base, nullptr}, parent), base(base),
       dimension(dimension)
 {
-    question = new StaticText(*this, kQuestionFrame, true);
+    // Titled by what it asks, as a question of no command is.
+    SetTitleById(text::kUnknownComponentTitle);
+    question = new StaticText(*this, kQuestionFrame, false);
+    question->SetTextFlags(kTextWrap, kTextWrap);
+    question->FinishConstruction();
     row = new ComponentSelectorRow(*this, kRowFrame, 1, base, dimension);
     match = new StaticText(*this, kMatchFrame, true);
     okButton = AddDialogButtons(0);

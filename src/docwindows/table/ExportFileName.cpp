@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "drawing/TextLayout.h"
 #include "foundation/strings/Utf8.h"
 
 namespace vek {
@@ -12,7 +13,6 @@ namespace {
 constexpr size_t kExportNameLongest = 120;
 constexpr size_t kExportNameTrim = 80;
 constexpr size_t kExportNameCutStart = 20;
-constexpr std::string_view kExportEllipsis = "\xE2\x80\xA6";  // "…"
 
 // The first character boundary at or after `at`.
 size_t ExportNameBoundaryUp(const std::string& text, size_t at)
@@ -49,9 +49,9 @@ ExportFileName MakeExportFileName(std::string_view title, std::string_view forma
     if (name.size() > longest) {
         // Cut whole characters from position 20 until the ellipsis fits within the limit.
         const size_t from = ExportNameBoundaryUp(name, kExportNameCutStart);
-        const size_t remove = name.size() - longest + kExportEllipsis.size();
+        const size_t remove = name.size() - longest + kTextCutMark.size();
         const size_t to = ExportNameBoundaryUp(name, from + remove);
-        name.replace(from, to - from, kExportEllipsis);
+        name.replace(from, to - from, kTextCutMark);
     }
     for (char& c : name) {
         if (c == '\n')

@@ -645,14 +645,18 @@ public:
     // runs there and then.
     [[nodiscard]] int32_t PrintByCommand();
     // The picture of a chart view saved as a file: the chart alone (ChartPicture), as a PDF when the
-    // file's name ends in ".pdf", else as a PNG, as large as the body view or as the export options'
-    // picture width and height where not 0. A window without a chart of its own saves itself as it
-    // draws, at least 100 × 48 pixels. Written through the atomic file writer, so a failed save keeps
-    // the old file; false when nothing was written (the file layer's message pending).
+    // file's name ends in ".pdf", else as a PNG, as wide as the body view and as tall as the body view
+    // or the whole chart (ChartPictureHeight), whichever is more, or of the export options' picture
+    // width and height where not 0. A window without a chart of its own saves itself as it draws, at
+    // least 100 × 48 pixels. Written through the atomic file writer, so a failed save keeps the old
+    // file; false when nothing was written (the file layer's message pending).
     [[nodiscard]] bool SaveAsPicture(const FilePath& file);
     // The chart a chart view shows, laid out and drawn alone on a white page of the size: PNG bytes,
     // or PDF with `pdf`; empty when the window draws no chart of its own.
     virtual std::string ChartPicture(bool pdf, int32_t width, int32_t height);
+    // The height that shows every row of the chart a chart view draws (a picture of it, a web page's,
+    // is cut through no row): 0 for a chart that fits any height, and where there is none.
+    virtual int32_t ChartPictureHeight() { return 0; }
     // The same picture put on the clipboard in place of its text (the copy of a chart view); false
     // when it could not be made (600 pending) and the clipboard kept what it held.
     [[nodiscard]] bool CopyAsPicture();

@@ -148,10 +148,12 @@ void TableWindow::DrawGrid(const Rect& area)
 
 void TableWindow::DrawCellText(const Rect& frame, std::string_view text, bool rightAligned)
 {
-    // A right-aligned figure wider than its cell would lose its left part (its sign, its leading
-    // digits) unseen: the cut is shown.
+    // A text wider than its cell would lose its end unseen, and a right-aligned figure its left part
+    // (its sign, its leading digits): the cut is shown. A text of several lines wraps in its cell.
     if (rightAligned)
         DrawTextInRect(frame, TextCutAtLeft(text, frame.Width()));
+    else if (text.find_first_of("\r\n") == std::string_view::npos)
+        DrawTextInRect(frame, TextCutAtRight(text, frame.Width()));
     else
         DrawTextInRect(frame, text);
 }

@@ -23,6 +23,9 @@ namespace {
 // A smaller picture would not show what a window holds, and some programs refuse to paste it.
 constexpr int32_t kMinimumPictureWidth = 100;
 constexpr int32_t kMinimumPictureHeight = 48;
+// A whole chart taller than this (a tree opened to thousands of rows) is cut there: the picture stays
+// one an image surface can hold.
+constexpr int32_t kMostPictureHeight = 30000;
 
 // The window as it draws itself, at the export options' picture size and at least 100 × 48.
 std::unique_ptr<DrawingPort> DrawTablePicture(TableWindow& window)
@@ -67,7 +70,9 @@ bool TableWindow::SaveAsPicture(const FilePath& file)
     const ExportOptions& options = GetExportOptions();
     const Rect body = BodyView() != nullptr ? BodyView()->Bounds() : Bounds();
     const int32_t width = std::max(options.width > 0 ? options.width : int32_t(body.Width()), kMinimumPictureWidth);
-    const int32_t height = std::max(options.height > 0 ? options.height : int32_t(body.Height()), kMinimumPictureHeight);
+    const int32_t height = std::max(
+        options.height > 0 ? options.height : std::clamp(ChartPictureHeight(), int32_t(body.Height()), kMostPictureHeight),
+        kMinimumPictureHeight);
     const std::string bytes = ChartPicture(IsPdfName(file), width, height);
     if (!bytes.empty()) {
         ForkFile out;

@@ -103,9 +103,11 @@ AuthorizationsWindow::AuthorizationsWindow(Base& forBase, WindowOpen flags)
                      OriginSize{0, 0, ClampCoordinate(kWindowHeight + GrowthFor(forBase)), kWindowWidth}, &forBase, flags),
       base(forBase)
 {
-    String fileName;
-    base.GetFileName(fileName);
-    SetTitle((std::string(LoadText(text::kMenuAuthorizations)) + ": " + std::string(fileName.View())).c_str());
+    SetTitleRule([this] {
+        String fileName;
+        base.GetFileName(fileName);
+        return std::string(LoadText(text::kMenuAuthorizations)) + ": " + std::string(fileName.View());
+    });
     entries = base.Protection().Authorizations();
     if (entries.IsEmpty())
         entries.AddEmpty();

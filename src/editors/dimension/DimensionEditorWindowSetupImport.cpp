@@ -69,6 +69,12 @@ int32_t DimensionEditorWindow::ImportComponentsWithSetup(const char* path, const
     }
     const int64_t start = CurrentTimeMs();
     int32_t count = 0;
+    // The counts the import tells: records read after those skipped, records that gave a component
+    // (added or changed), and components changed.
+    int32_t records = 0;
+    int32_t taken = 0;
+    int32_t changed = 0;
+    bool givenBack = false;
     // The window shows itself only when the import lasts, and never headless. Its Cancel gives the
     // tree back as it was before the import; its Stop (like the Cancel of an error alert) ends the
     // import and keeps what came so far.
@@ -139,6 +145,7 @@ int32_t DimensionEditorWindow::ImportComponentsWithSetup(const char* path, const
         std::string host;
         std::string structure;
         while (!IsErrorPending() && reader.NextRecord()) {
+            ++records;
             if (progress)
                 progress->Report(reader.Tell());
             if (settings.rpValue == kLevelCodesInTabs && settings.structureMode == kStructureByCode)
@@ -263,6 +270,7 @@ int32_t DimensionEditorWindow::ImportComponentsWithSetup(const char* path, const
             }
             if (existing == kNoNode) {
                 addNode(parent, code, text, host);
+                ++taken;
             } else if (settings.rMode == kExistingSkip) {
                 log("duplicate component", code, kLogSetupSkipped);
             } else if (settings.rMode == kExistingReplace) {
@@ -273,6 +281,8 @@ int32_t DimensionEditorWindow::ImportComponentsWithSetup(const char* path, const
                 if (!host.empty())
                     hosts[HostKey(host)] = existing;
                 ++count;
+                ++changed;
+                ++taken;
             } else {
                 Message message;
                 message.code = message::kDuplicateComponentCode;
@@ -293,6 +303,7 @@ int32_t DimensionEditorWindow::ImportComponentsWithSetup(const char* path, const
             nodes = std::move(nodesBefore);
             freeNodes = std::move(freeNodesBefore);
             count = 0;
+            givenBack = true;
             RebuildRows();
             InvalidateGrid();
         }
@@ -300,6 +311,17 @@ int32_t DimensionEditorWindow::ImportComponentsWithSetup(const char* path, const
     progress.reset();
     base.LogLoadTime("components", count, start);
     FinishImport(count);
+    // Told as a text import tells its counts: the tree changes in the editor, which the setup window
+    // that ran the import may cover. An import that failed or was given back tells nothing.
+    if (finished && !givenBack && !IsErrorPending()) {
+        Message message;
+        message.code = message::kDimImportCounts;
+        message.AddText(std::to_string(records).c_str());
+        message.AddText(std::to_string(count - changed).c_str());
+        message.AddText(std::to_string(changed).c_str());
+        message.AddText(std::to_string(records - taken).c_str());
+        (void)ReportMessage(message);
+    }
     return count;
 }
 

@@ -110,10 +110,11 @@ DimImportSetupWindow::~DimImportSetupWindow()
 
 void DimImportSetupWindow::Retitle()
 {
-    String plural;
-    base.DimensionPluralName(dimension, plural);
-    const std::string title = std::string(LoadText(text::kDimImportSetupTitle)) + " " + std::string(plural.View());
-    SetTitle(title.c_str());
+    SetTitleRule([this] {
+        String plural;
+        base.DimensionPluralName(dimension, plural);
+        return std::string(LoadText(text::kDimImportSetupTitle)) + " " + std::string(plural.View());
+    });
 }
 
 void DimImportSetupWindow::BaseChanged(const ChangeNotification& notification)

@@ -206,7 +206,10 @@ void ImportPreviewWindow::GuessFormat()
     message.AddNumber(text::kSaveObject);
     message.AddNumber(text::kCloseWithoutSaving);
     message.owner = this;
-    message.answer = 1;  // unattended: the setup stays as it is
+    // The default keeps the user's work: the file just chosen is read as it is written. Declining
+    // would read it in a format it is not in; taking the guess changes only the working copy, which
+    // the setup takes when the window is saved.
+    message.answer = 0;
     if (ReportMessage(message) != 0)
         return;
     setup.encoding = guess.encoding;

@@ -182,10 +182,12 @@ ImportSetupWindow::~ImportSetupWindow()
 
 void ImportSetupWindow::Retitle()
 {
-    std::string title = LoadText(text::kImportSetupTitle);
-    if (!typedName.empty())
-        title += ": " + typedName;
-    SetTitle(title.c_str());
+    SetTitleRule([this] {
+        std::string title = LoadText(text::kImportSetupTitle);
+        if (!typedName.empty())
+            title += ": " + typedName;
+        return title;
+    });
 }
 
 // --- the outline ------------------------------------------------------------------------------------
@@ -733,6 +735,27 @@ void ImportSetupWindow::FormatFieldCell(ColumnHeader& column, TextImportReader& 
 
 // --- importing, saving and deleting -----------------------------------------------------------------
 
+namespace {
+
+// The working copy as it is stored: a page shown leaves a definition with parts that set nothing,
+// which the writer would write as a key no reader takes ("LX" alone).
+ImportSetupSettings SettledSettings(const ImportSetupSettings& settings)
+{
+    ImportSetupSettings settled = settings;
+    for (FieldDefinition& definition : settled.fields)
+        definition.Normalise();
+    for (LineFields& group : settled.lineFields) {
+        for (FieldDefinition& definition : group.dimensions)
+            definition.Normalise();
+        for (FieldDefinition& definition : group.amounts)
+            definition.Normalise();
+        group.lineText.Normalise();
+    }
+    return settled;
+}
+
+}  // namespace
+
 void ImportSetupWindow::ImportSampleFile(const FilePath& file)
 {
     FilePath chosen = file;
@@ -755,9 +778,14 @@ void ImportSetupWindow::ImportSampleFile(const FilePath& file)
     // The working copy imports as a setup of its own that the base never lists.
     ImportSetupList scratch(nullptr);
     auto* temporary = new ImportSetup(scratch, typedName.c_str());
-    temporary->Settings() = settings;
+    temporary->Settings() = SettledSettings(settings);
+    // The import tells a setup with no field that starts a new card, in this window's words; its
+    // page is shown once the message has been read, so that the user sees where to give the field.
+    MessageSeen merged(message::kImportMergedDates);
     if (!ImportTextFileWithUndo(base, chosen, *temporary))
         ReportPendingError();
+    else if (merged.Seen())
+        ShowNode(import_setup_node::kKeyText);
 }
 
 std::string ImportSetupWindow::TypedName() const
@@ -774,21 +802,13 @@ const char* ImportSetupWindow::StoredName() const
     return setup->GetName() != nullptr ? setup->GetName() : "";
 }
 
+
 bool ImportSetupWindow::ContentDiffers() const
 {
     // A new setup that was given a name is worth keeping, empty or not.
     if (setup == nullptr && !TrimAndCut(TypedName(), kMaxNameBytes).empty())
         return true;
-    ImportSetupSettings settled = settings;
-    for (FieldDefinition& definition : settled.fields)
-        definition.Normalise();
-    for (LineFields& group : settled.lineFields) {
-        for (FieldDefinition& definition : group.dimensions)
-            definition.Normalise();
-        for (FieldDefinition& definition : group.amounts)
-            definition.Normalise();
-        group.lineText.Normalise();
-    }
+    const ImportSetupSettings settled = SettledSettings(settings);
     return setup != nullptr ? !(settled == setup->Settings()) : !(settled == ImportSetupSettings());
 }
 
@@ -803,7 +823,7 @@ bool ImportSetupWindow::Store(const std::string& name)
 {
     ImportSetupList& list = BaseFileRecord::Of(base).ImportSetups();
     (void)StoreUnderName(setup, name, [&] { return new ImportSetup(list, name.c_str()); });
-    setup->Settings() = settings;
+    setup->Settings() = SettledSettings(settings);
     base.HandleChange(ChangeRecord(kChangeImportSetupRead, &base, ImportSetupPayload{setup}));
     typedName = name;
     Retitle();

@@ -73,7 +73,7 @@ MacroWindow::MacroWindow(Base& forBase, Macro* shown, WindowOpen openFlags)
         commandsField->SetText(macro->Commands() != nullptr ? macro->Commands() : "");
         flags = FlagsOf(*macro);
     } else {
-        SetTitle(LoadText(text::kMacroName));
+        SetTitleById(text::kMacroName);
     }
     flagBoxes[0]->SetValue(flags.secondMenu);
     flagBoxes[1]->SetValue(flags.startup);

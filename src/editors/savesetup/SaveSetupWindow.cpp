@@ -161,10 +161,12 @@ const FilePath& SaveSetupWindow::File() const { return *file; }
 
 void SaveSetupWindow::Retitle()
 {
-    std::string title = LoadText(text::kSaveSetupName);
-    if (setup != nullptr && setup->GetName() != nullptr)
-        title = title + " " + setup->GetName();
-    SetTitle(title.c_str());
+    SetTitleRule([this] {
+        std::string title = LoadText(text::kSaveSetupName);
+        if (setup != nullptr && setup->GetName() != nullptr)
+            title = title + " " + setup->GetName();
+        return title;
+    });
 }
 
 bool SaveSetupWindow::IsPageEnabled(SaveSetupPage shown) const

@@ -229,7 +229,8 @@ void SaveSetupWindow::BuildPages()
     runButton = callbacks.OnCommand(
         new PushButton(*this, OriginSize{ClampCoordinate(height - 34), 270, 20, 110}, savesetup_item::kRunSave),
         [this] { (void)RunSave(); });
-    runButton->SetLabelText((std::string(LoadText(text::kSaveSetupRun)) + "…").c_str());
+    runButton->SetLabel(text::kSaveSetupRun);
+    runButton->SetEllipsis(true);
     BuildFormatPage();
     BuildSectionsPage();
     BuildDimensionsPage();

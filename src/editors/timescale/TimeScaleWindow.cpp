@@ -74,7 +74,10 @@ TimeScaleWindow::TimeScaleWindow(Base& forBase, TimeScale* shown, WindowOpen fla
     nameField = new TextField(*this, OriginSize{7, 50, 16, ClampCoordinate(width - 78)}, 0, true, true);
     if (timeScale != nullptr && timeScale->GetName() != nullptr)
         nameField->SetText(timeScale->GetName());
-    SetTitle(timeScale != nullptr && timeScale->GetName() != nullptr ? timeScale->GetName() : LoadText(text::kTimeScaleName));
+    if (timeScale != nullptr && timeScale->GetName() != nullptr)
+        SetTitle(timeScale->GetName());
+    else
+        SetTitleById(text::kTimeScaleName);
     startColumn = new ColumnHeader(*this, text::kPeriodStartColumn, startWidth);
     textColumn = new ColumnHeader(*this, text::kPeriodTextColumn, kMinimumTextColumn);
     textColumn->ownWidth = true;

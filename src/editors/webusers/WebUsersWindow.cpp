@@ -154,7 +154,7 @@ WebUsersWindow::WebUsersWindow(Base& forBase, WindowOpen flags)
                      &forBase, flags),
       base(forBase), users(&forBase), signOnGrowth(SignOnGrowth())
 {
-    SetTitle(WindowTitle(base).c_str());
+    SetTitleRule([this] { return WindowTitle(base); });
     if (!users.CopyFrom(base.WebUsers()))
         SetOutOfMemoryError();
     BuildControls();
@@ -311,7 +311,7 @@ void WebUsersWindow::BaseChanged(const ChangeNotification& notification)
 {
     DocumentWindow::BaseChanged(notification);
     if (notification.record.code == kChangeBaseRenamed)
-        SetTitle(WindowTitle(base).c_str());
+        SetTitleRule([this] { return WindowTitle(base); });
 }
 
 void WebUsersWindow::Draw()

@@ -13,6 +13,7 @@
 #include "files/setups/SetupFields.h"
 #include "files/textimport/TextImportReader.h"
 #include "foundation/messages/Message.h"
+#include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/OutOfMemory.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -660,6 +661,9 @@ void TextImporter::ReportCounts()
         message.code = message::kImportMergedDates;
         message.AddFileName(path.CStr());
         message.AddText(std::to_string(mergedRecords).c_str());
+        // In the import setup window's own words: its page of the key field and the records it reads it from.
+        message.AddText(LoadText(text::kImportKeyTextNode));
+        message.AddText(LoadText(text::kImportLineRecordNode));
         (void)ReportMessage(message);
     }
     Message message;

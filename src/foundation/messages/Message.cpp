@@ -71,6 +71,7 @@ bool IsNoticeMessage(int32_t code)
         message::kCommandMessage,         message::kImportCounts,       message::kImportCodeUnknown,
         message::kImportTextUnknown,      message::kImportHostUnknown,  message::kUnknownReferencesAdded,
         message::kDuplicateHost,          message::kSieUnbalanced,      message::kCardsNamedByCode,
+        message::kDimImportCounts,
     };
     for (int32_t notice : kNotices) {
         if (code == notice)
@@ -173,6 +174,16 @@ int32_t MessageCatcher::ShowMessage(const Message& message)
             *p = ' ';
     }
     return message.answer;
+}
+
+// --- MessageSeen ------------------------------------------------------------------------------------
+
+MessageSeen::~MessageSeen() = default;
+
+void MessageSeen::NoteMessage(const Message& message)
+{
+    seen = seen || message.code == watched;
+    MessageHandler::NoteMessage(message);
 }
 
 }  // namespace vek

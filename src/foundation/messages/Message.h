@@ -33,7 +33,9 @@ struct Message {
     int32_t numberCount = 0;
     int32_t numbers[kMaxArguments] = {};  // button text numbers, in order
     // The preset answer: what ReportMessage gives when no handler shows the message. A handler that
-    // shows it answers the position of the chosen button among `numbers`, counted from 0.
+    // shows it answers the position of the chosen button among `numbers`, counted from 0, and makes
+    // the button of the preset answer the default. So a question's preset answer is the one that
+    // keeps the user's work: nothing made or chosen is thrown away by Return or by a run nobody attends.
     int32_t answer = 0;
 
     // Back to the state of a new message.
@@ -120,6 +122,22 @@ public:
 private:
     int32_t code = 0;
     char text[kTextCapacity] = {};
+};
+
+// Notes whether a message of one code was reported while it stood on the stack, and passes every
+// message on as it came: the caller learns what an operation told the user without changing how it
+// is told.
+class MessageSeen final : public MessageHandler {
+public:
+    explicit MessageSeen(int32_t watched) : watched(watched) {}
+    ~MessageSeen() override;
+
+    void NoteMessage(const Message& message) override;
+    bool Seen() const { return seen; }
+
+private:
+    int32_t watched;
+    bool seen = false;
 };
 
 }  // namespace vek

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "foundation/memory/BitSet.h"
+#include "foundation/messages/LocalizedText.h"
 #include "gui/DrawingRoutines.h"
 #include "gui/MenuRefresh.h"
 #include "gui/lists/ListSupport.h"
@@ -40,7 +41,9 @@ CommandTarget* GridView::Notify(int32_t code)
     case kNotifyEnabled: Invalidate(); break;
     case kNotifyKeyboardFocus: RedrawFrame(); break;
     case kNotifyGlobalSetting:
-        if (!title.empty())
+        if (titleId != 0)
+            SetTitle(titleId);
+        else if (!title.empty())
             InvalidateRect(TitleRect(), 0);
         break;
     default: break;
@@ -453,7 +456,15 @@ void GridView::SetTitle(std::string_view text)
     if (!title.empty())
         InvalidateRect(TitleRect(), 0);
     title = std::string(text);
+    titleId = 0;
     RefreshTitle();
+}
+
+void GridView::SetTitle(int32_t textId)
+{
+    const char* text = LoadText(textId);
+    SetTitle(std::string_view(text ? text : ""));
+    titleId = textId;
 }
 
 void GridView::RefreshTitle()

@@ -59,7 +59,10 @@ public:
     Rect RowRect(int32_t row);
     void OpenRow(int32_t row, InputEvent* event);
     void SetCurrentRow(int32_t row) { currentRow = row; }
+    // The title above the list: as characters (kept as given), or by text number (read again in the
+    // language shown whenever it changes).
     void SetTitle(std::string_view text);
+    void SetTitle(int32_t textId);
     void RefreshTitle();
 
     int32_t RowCountValue() const;
@@ -92,6 +95,7 @@ protected:
 
     ScrollBar* scrollBar = nullptr;
     std::string title;
+    int32_t titleId = 0;
     bool rowsCounted = false;
     int32_t currentRow = -1;
     int32_t anchorRow = -1;

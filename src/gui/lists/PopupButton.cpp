@@ -53,7 +53,35 @@ PopupButton::~PopupButton()
     // The screen must not draw the list's picture once it is freed with the button.
     if (listOpen)
         Service<WindowSystem>::Get().HideFloatingImage();
+    if (alignedGroup)
+        std::erase(*alignedGroup, this);
     PrepareDestruction();
+}
+
+void PopupButton::AlignTitles(std::span<PopupButton* const> popups)
+{
+    auto group = std::make_shared<AlignedGroup>(popups.begin(), popups.end());
+    std::erase(*group, nullptr);
+    for (PopupButton* popup : *group) {
+        if (popup->alignedGroup)
+            std::erase(*popup->alignedGroup, popup);
+        popup->alignedGroup = group;
+    }
+    ApplyAlignment(*group);
+}
+
+void PopupButton::ApplyAlignment(const AlignedGroup& group)
+{
+    // Each title as it reads in the language shown: the popups of a group hear of a new language one
+    // after another, and each aligns them all.
+    int32_t widest = 0;
+    for (const PopupButton* popup : group) {
+        const char* byNumber = popup->titleId != 0 ? LoadText(popup->titleId) : nullptr;
+        widest = std::max(widest, MeasureTextWidthInStyle(popup->GetTextStyle(),
+                                                       byNumber ? std::string_view(byNumber) : std::string_view(popup->title)));
+    }
+    for (PopupButton* popup : group)
+        popup->SetLabelWidth(widest + kTitleChrome);
 }
 
 void PopupButton::InitItemRecord(PopupItemRecord& record)
@@ -363,6 +391,8 @@ CommandTarget* PopupButton::Notify(int32_t code)
             const char* text = LoadText(titleId);
             title = text ? text : "";
         }
+        if (alignedGroup)
+            ApplyAlignment(*alignedGroup);
         TitleChanged();
         break;
     default: break;

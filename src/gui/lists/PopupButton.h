@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "gui/Control.h"
 #include "gui/lists/PopupItemRecord.h"
@@ -48,6 +50,9 @@ public:
     void SetTitle(int32_t textId);
     void SetLabelWidth(int32_t width);
     void SetFixedPopupWidth(int32_t width);
+    // Gives the popups the title width of the widest of their titles, so that their lists line up;
+    // they line up again, for their titles as they then read, whenever the language changes.
+    static void AlignTitles(std::span<PopupButton* const> popups);
     // Type-select: keys below 32 are ignored; after 2000 ms without a key the search starts again.
     // Without a list the item found becomes current; with one it is highlighted.
     void TypeSelect(const InputEvent& event, PopupItemRecord* list);
@@ -96,6 +101,12 @@ private:
     void HighlightRow(PopupItemRecord& list, int32_t index);
     void MoveListHighlight(PopupItemRecord& list, int32_t direction);
     bool IsChoosable(int32_t index);
+
+    // The popups whose titles are aligned with this one's (AlignTitles), this one included; a popup
+    // destroyed leaves its group.
+    using AlignedGroup = std::vector<PopupButton*>;
+    static void ApplyAlignment(const AlignedGroup& group);
+    std::shared_ptr<AlignedGroup> alignedGroup;
 
     int32_t itemCount = 0;
     int32_t currentItem = 0;

@@ -144,8 +144,13 @@ public:
     // --- Virtual operations -------------------------------------------------------------------------
     virtual void OnBaseChange(const ChangeRecord& record);
     // The program's date style changed: a template that writes its dates in the style it had takes
-    // the new one. Templates without dates of their own ignore it.
+    // the new one, unless it keeps a style of its own (KeepsOwnDateStyle). Templates without dates of
+    // their own ignore it.
     virtual void FollowDateStyle(int32_t from, int32_t to);
+    // Whether the template's dates keep their style when the program's changes: a template of the
+    // tree whose definition stores its style. One outside the tree (a default, a new analysis) and
+    // one that stores none (read again, it would take the program's) follow the program.
+    virtual bool KeepsOwnDateStyle() const { return false; }
     // Back to the state a definition is read into.
     virtual void Reset();
     // One key line, the reader's field cursor at the start of the line. Unknown keys are ignored:

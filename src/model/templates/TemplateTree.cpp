@@ -158,12 +158,14 @@ void TemplateTree::ResetDefault(TemplateKind kind)
     base.Notify(kChangeDefaultTemplate);
 }
 
-void TemplateTree::DefaultsFollowDateStyle(int32_t from, int32_t to)
+void TemplateTree::FollowDateStyle(int32_t from, int32_t to)
 {
     for (const std::unique_ptr<Template>& defaults : defaultTemplates) {
         if (defaults != nullptr)
             defaults->FollowDateStyle(from, to);
     }
+    for (Template* node = root->NextInTree(); node->Parent() != nullptr; node = node->NextInTree())
+        node->FollowDateStyle(from, to);
 }
 
 TemplateTree::~TemplateTree() = default;

@@ -43,10 +43,11 @@ public:
     Template* GetDefault(TemplateKind kind) const;
     // Replaces the defaults template of the kind by a new one; change 64.
     void ResetDefault(TemplateKind kind);
-    // The program's date style changed: the defaults templates that wrote dates in the old one take
-    // the new one, as a new template would (Template::FollowDateStyle), so that a new analysis shows
-    // dates as the program does.
-    void DefaultsFollowDateStyle(int32_t from, int32_t to);
+    // The program's date style changed: the defaults templates and the templates of the tree that
+    // wrote dates in the old one take the new one where they keep no style of their own
+    // (Template::FollowDateStyle), so that a new analysis, and a template opened now, show dates as
+    // they would when read afresh.
+    void FollowDateStyle(int32_t from, int32_t to);
 
     // The deepest node reached along the ': '-joined path from `start` (the root when null), and in
     // `remainder` the part of the path not found (empty when the whole path was found).

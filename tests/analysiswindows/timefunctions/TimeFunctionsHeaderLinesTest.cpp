@@ -12,6 +12,7 @@
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
 #include "docwindows/DocumentWindow.h"
 #include "docwindows/table/ColumnHeader.h"
+#include "docwindows/table/TablePrintLayout.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/PendingError.h"
@@ -100,8 +101,25 @@ TEST_F(TimeFunctionsHeaderLinesTest, WindowKeepsTheTitlesAtTheHeadersFoot)
     EXPECT_EQ(titles.result, 21);
     ColumnMeasureRequest definition{ColumnMeasure::DefinitionLines, Rect{}, 0, 0};
     window.MeasureColumn(definition);
-    EXPECT_EQ(definition.result, Lines(*quarterly).LineCount(window.Bounds().Width()));
-    EXPECT_GE(definition.result, 9);
+    EXPECT_EQ(definition.result, Lines(*quarterly).LineCount(window.Bounds().Width()) * Lines::kLineHeight);
+    EXPECT_GE(definition.result, 9 * Lines::kLineHeight);
+}
+
+// Printed, the definition is set as the header sets it, each function in its column over the page's
+// width, in the table view and the chart view alike; it was printed as the text export's lines, its
+// names and labels run together ("Name Sales Bank / Label Bicycle sales in the month ...").
+TEST_F(TimeFunctionsHeaderLinesTest, APrintedPageSetsTheDefinitionInColumns)
+{
+    TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+    constexpr int32_t kPageWidth = 520;
+    for (int32_t view : {0, 1}) {
+        SCOPED_TRACE(view);
+        window.SetViewMode(view);
+        const TablePrintLayout layout = TablePrintLayout::Make(window, PrintOptions{}, kPageWidth, 700, 0, {"a", "b", "c", "d", "e"});
+        EXPECT_TRUE(layout.definitionLines.empty());
+        EXPECT_EQ(layout.definitionBands, 1);
+        EXPECT_EQ(layout.definitionBandHeight, Lines(*quarterly).LineCount(kPageWidth) * Lines::kLineHeight);
+    }
 }
 
 // A function's title let go in a gap moves its row there; hidden rows keep their places; let go

@@ -764,6 +764,25 @@ TEST_F(DimensionEditorWindowTest, ASetupImportFindsParentsByItsStructureMode)
     ClearError();
 }
 
+// A setup import tells what it read and made, as a text import tells its counts: records read,
+// components added and changed, records passed over (an empty code, a duplicate the setup skips).
+// It told nothing, and the tree changed behind the setup window that ran it.
+TEST_F(DimensionEditorWindowTest, ASetupImportTellsItsCounts)
+{
+    AddComponents({{"19", "Cash"}});
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-counted-components.txt";
+    std::ofstream(path, std::ios::binary) << "19\tCash and bank\n20\tBank\n\tNo code\n21\tClaims\n";
+    DimImportSettings settings;
+    settings.rMode = 2;  // an existing component's text is replaced
+    DimensionEditorWindow& editor = Open();
+    RecordedAnswers answers(0);
+    EXPECT_EQ(editor.ImportComponentsWithSetup(path.c_str(), settings), 3);
+    ASSERT_EQ(answers.codes, std::vector<int32_t>{message::kDimImportCounts});
+    EXPECT_TRUE(IsNoticeMessage(message::kDimImportCounts)) << "a count is no failure";
+    EXPECT_TRUE(CommandTarget::CloseIfAllowed(&editor, CloseMode::PressDefault));
+    std::remove(path.c_str());
+}
+
 // Settings that keep a line their setup could not read are not run: the import is refused with the
 // dimension and the line, and the tree is left as it was.
 TEST_F(DimensionEditorWindowTest, ASetupThatKeepsALineItCouldNotReadImportsNothing)
@@ -1257,7 +1276,12 @@ TEST_F(DimensionEditorWindowTest, ASetupImportShowsItsProgressAndCanBeStoppedOrC
         {
             ActDuringImport user(c.during);
             EXPECT_EQ(editor.ImportComponentsWithSetup(path.c_str(), DimImportSettings()), c.added);
-            EXPECT_EQ(user.codes, std::vector<int32_t>({message::kDuplicateHost}));
+            // An import that ran to its end tells its counts; a stopped or cancelled one does not.
+            const std::vector<int32_t> told =
+                c.during == DuringImport::Nothing
+                    ? std::vector<int32_t>({message::kDuplicateHost, message::kDimImportCounts})
+                    : std::vector<int32_t>({message::kDuplicateHost});
+            EXPECT_EQ(user.codes, told);
             ASSERT_NE(user.window, nullptr);
             EXPECT_EQ(user.kind, ProgressKind::Importing);
             EXPECT_FALSE(user.shown);  // nobody could see it headless

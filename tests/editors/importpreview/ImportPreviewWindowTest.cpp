@@ -170,6 +170,28 @@ TEST_F(ImportPreviewWindowTest, ThousandSemicolonLinesAreGuessedAndCounted)
     EXPECT_TRUE(preview.box->ImportButton().IsOwnEnabled());
 }
 
+// The question's default button, its preset answer (what Return and a run nobody attends take), keeps
+// the guess: the file just chosen is read as it is written. Return threw a correct guess away.
+TEST_F(ImportPreviewWindowTest, TheGuessIsTheDefaultAnswer)
+{
+    struct Preset final : MessageHandler {
+        int32_t ShowMessage(const Message& message) override
+        {
+            code = message.code;
+            return message.answer;
+        }
+        int32_t IsUnattended() override { return 1; }
+        int32_t code = 0;
+    };
+    std::string path = Write("bank.csv", SemicolonLines(10));
+    PreviewWindow& preview = Open();
+    Preset preset;
+    preview.LoadFile(path.c_str());
+    EXPECT_EQ(preset.code, message::kUseGuessedFormat);
+    EXPECT_EQ(setup.terminator, '\n');
+    EXPECT_EQ(setup.separator, ';');
+}
+
 TEST_F(ImportPreviewWindowTest, DecliningTheGuessKeepsTheSetup)
 {
     std::string path = Write("bank.csv", SemicolonLines(50));

@@ -443,6 +443,11 @@ TEST_F(TextImportTest, EveryImportTellsItsCountsAndMergedDates)
         EXPECT_NE(messages.texts.back().find(row.counts), std::string::npos) << messages.texts.back();
         if (row.told.size() == 2) {
             EXPECT_NE(messages.texts[0].find(": 2 records"), std::string::npos) << messages.texts[0];
+            // In the import setup window's words: its page and the records the field is read from,
+            // never the key "LX" a newcomer has not seen.
+            EXPECT_NE(messages.texts[0].find("\xE2\x80\x9CRecord kinds\xE2\x80\x9D"), std::string::npos) << messages.texts[0];
+            EXPECT_NE(messages.texts[0].find("\xE2\x80\x9CLine records\xE2\x80\x9D"), std::string::npos) << messages.texts[0];
+            EXPECT_EQ(messages.texts[0].find("LX"), std::string::npos) << messages.texts[0];
         }
         ClearError();
         delete base;
