@@ -168,7 +168,13 @@ void Base::GetLineValues(const CardLine* line, double* out) const
 
 void Base::SetLineValues(CardLine* line, const double* values)
 {
-    std::memcpy(RecordBytes(line) + cards.valueAreaOffset, values, size_t(cards.valueCount) * sizeof(double));
+    uint8_t* const area = RecordBytes(line) + cards.valueAreaOffset;
+    // Most bases have one value field: its amount is one store, not a call of the library's copy
+    // (every line read or made comes here).
+    if (cards.valueCount == 1)
+        std::memcpy(area, values, sizeof(double));
+    else
+        std::memcpy(area, values, size_t(cards.valueCount) * sizeof(double));
 }
 
 // --- Shape changes -----------------------------------------------------------------------------------
