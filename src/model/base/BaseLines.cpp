@@ -90,8 +90,18 @@ void Base::SetLineComponent(CardLine* line, int32_t slot, uint32_t number)
 void Base::GetLineComponents(const CardLine* line, uint32_t* out) const
 {
     const uint8_t* p = RecordBytes(line) + cards.componentAreaOffset;
-    for (int32_t slot = 0; slot < cards.dimsInUse; ++slot, p += cards.componentWidth)
-        out[slot] = ReadComponentNumber(p, cards.componentWidth);
+    // The count and the width held here: the numbers written to `out` might be them as far as the
+    // compiler knows, which read them again and chose the width again for every number. The usual
+    // width has a loop of its own (the scans of the analyses and the aggregation ask every line).
+    const int32_t count = cards.dimsInUse;
+    const int32_t width = cards.componentWidth;
+    if (width == 2) {
+        for (int32_t slot = 0; slot < count; ++slot, p += 2)
+            out[slot] = ReadComponentNumber(p, 2);
+        return;
+    }
+    for (int32_t slot = 0; slot < count; ++slot, p += width)
+        out[slot] = ReadComponentNumber(p, width);
 }
 
 void Base::SetLineComponents(CardLine* line, const uint32_t* numbers)
