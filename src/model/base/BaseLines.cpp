@@ -173,7 +173,12 @@ void Base::SetLineValue(CardLine* line, int32_t i, double value)
 
 void Base::GetLineValues(const CardLine* line, double* out) const
 {
-    std::memcpy(out, RecordBytes(line) + cards.valueAreaOffset, size_t(cards.valueCount) * sizeof(double));
+    const uint8_t* const area = RecordBytes(line) + cards.valueAreaOffset;
+    // As SetLineValues: one value field, as most bases have, is one load.
+    if (cards.valueCount == 1)
+        std::memcpy(out, area, sizeof(double));
+    else
+        std::memcpy(out, area, size_t(cards.valueCount) * sizeof(double));
 }
 
 void Base::SetLineValues(CardLine* line, const double* values)
