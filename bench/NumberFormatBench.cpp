@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/numbers/DecimalWord.h"
 #include "foundation/numbers/NumberFormat.h"
 
 namespace {
@@ -122,6 +123,66 @@ void BytesToDoubleAmounts(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BytesToDoubleAmounts);
+
+// Amounts of a base's lines as its cards section holds them (within a hundred thousand, two decimals,
+// trailing zeros left out), each at the start of its line with the references after it; read by
+// ReadDecimalNumber, and by the word-at-a-time reading that the cards reader tries first with the
+// line's bytes after the amount.
+struct AmountLine {
+    std::string line;
+    int32_t amountLength;
+};
+
+const std::vector<AmountLine>& AmountLines()
+{
+    static const std::vector<AmountLine> lines = [] {
+        std::mt19937_64 random(7);
+        std::uniform_int_distribution<int64_t> cents(-10000000, 10000000);
+        std::vector<AmountLine> result;
+        for (int i = 0; i < 4096; ++i) {
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, "%.2f", double(cents(random)) / 100.0);
+            std::string text = buffer;
+            while (text.back() == '0')
+                text.pop_back();
+            if (text.back() == '.')
+                text.pop_back();
+            result.push_back({text + "\t\tK4943\tCC8\tP4\tA", int32_t(text.size())});
+        }
+        return result;
+    }();
+    return lines;
+}
+
+void ReadDecimalNumberLineAmounts(benchmark::State& state)
+{
+    const std::vector<AmountLine>& lines = AmountLines();
+    size_t i = 0;
+    for (auto _ : state) {
+        const AmountLine& line = lines[i++ & 4095];
+        double value = 0.0;
+        benchmark::DoNotOptimize(ReadDecimalNumber(std::string_view(line.line.data(), size_t(line.amountLength)), value));
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(ReadDecimalNumberLineAmounts);
+
+void ReadShortDecimalAheadLineAmounts(benchmark::State& state)
+{
+    const std::vector<AmountLine>& lines = AmountLines();
+    size_t i = 0;
+    for (auto _ : state) {
+        const AmountLine& line = lines[i++ & 4095];
+        double value = 0.0;
+        const std::string_view amount(line.line.data(), size_t(line.amountLength));
+        if (!ReadShortDecimalAhead(amount.data(), line.amountLength, line.line.data() + line.line.size(), value))
+            (void)ReadDecimalNumber(amount, value);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(ReadShortDecimalAheadLineAmounts);
 
 void StrtodAmounts(benchmark::State& state)
 {

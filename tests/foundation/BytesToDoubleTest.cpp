@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/numbers/DecimalWord.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -254,6 +256,60 @@ TEST(BytesToDoubleTest, ReadDecimalNumberTakesOneNumberOrNone)
             ASSERT_EQ(value, ReadExact(text)) << text;
         }
     }
+}
+
+// The word-at-a-time reading of short amounts gives what ReadDecimalNumber gives, bit for bit (the
+// sign of 0 too), reads nothing at or past `readable`, and leaves every other text to it.
+TEST(BytesToDoubleTest, ShortDecimalAheadReadsAsReadDecimalNumber)
+{
+    // The text at the start of a heap block that ends `after` bytes past it: the sanitizer sees a
+    // read beyond.
+    auto readAhead = [](const std::string& text, size_t after, double& value) {
+        auto block = std::make_unique<char[]>(text.size() + after);
+        std::memcpy(block.get(), text.data(), text.size());
+        std::memset(block.get() + text.size(), '\t', after);
+        return ReadShortDecimalAhead(block.get(), int32_t(text.size()), block.get() + text.size() + after, value);
+    };
+    const char* taken[] = {"-42375.18", "59030.7", "35926.18", "0", "-0", "5.", ".5", "0.", "12345678", "-12345678", "007"};
+    for (const char* text : taken) {
+        SCOPED_TRACE(text);
+        double value = -1.0;
+        ASSERT_TRUE(readAhead(text, 8, value));
+        double strict = 0.0;
+        ASSERT_TRUE(ReadDecimalNumber(text, strict));
+        EXPECT_EQ(std::signbit(value), std::signbit(strict));
+        EXPECT_EQ(value, strict);
+    }
+    // Other forms, and a word that would reach past what may be read.
+    const char* left[] = {"", "-", ".", "-.", "+5", "123456789", "1e3", "1.2.3", "1,5", " 5", "5-", "--5"};
+    for (const char* text : left) {
+        SCOPED_TRACE(text);
+        double value = -1.0;
+        EXPECT_FALSE(readAhead(text, 8, value));
+        EXPECT_EQ(value, -1.0);
+    }
+    double value = -1.0;
+    EXPECT_FALSE(readAhead("-4237.5", 1, value));
+    EXPECT_TRUE(readAhead("-4237.5", 2, value));
+    EXPECT_EQ(value, -4237.5);
+    static constexpr char kBytes[] = "0123456789.-+e ";
+    std::mt19937_64 random(131);
+    int read = 0;
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        const int length = 1 + int(random() % 10);
+        for (int b = 0; b < length; ++b)
+            text += kBytes[random() % (sizeof kBytes - 1)];
+        double ahead = 0.0;
+        if (!readAhead(text, 8 + random() % 3, ahead))
+            continue;
+        ++read;
+        double strict = 0.0;
+        ASSERT_TRUE(ReadDecimalNumber(text, strict)) << text;
+        ASSERT_EQ(std::signbit(ahead), std::signbit(strict)) << text;
+        ASSERT_EQ(ahead, strict) << text;
+    }
+    EXPECT_GT(read, 1000);
 }
 
 // What the general format writes with 15 digits reads back within that precision, whatever the

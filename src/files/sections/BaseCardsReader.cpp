@@ -236,7 +236,19 @@ void BaseSectionReader::ReadCardsSection(CardsForm form)
     bool inPieces = form == CardsForm::Current && WorkerThreadCount() > 1;
     // Asked after every line: the flag is read where it lies, without a call.
     const PendingError& pending = GetPendingError();
-    while (reader.ReadLine()) {
+    // Today's form takes each line apart in the pass that finds its end, as many fields as an "L"
+    // line has (most lines are); any other line is read again from its start.
+    TextReader::FieldSpan fields[kLineLineFields];
+    for (;;) {
+        int32_t fieldCount = -1;
+        if (form == CardsForm::Current) {
+            const int32_t columns = std::clamp(record.state.amountColumns, 1, int32_t(kValueFieldCount));
+            fieldCount = reader.ReadLineFields(fields, columns + 1 + kLineSlotCount);
+            if (fieldCount < 0)
+                break;
+        } else if (!reader.ReadLine()) {
+            break;
+        }
         if (pending.flag != 0)
             break;
         const char* p = reader.LineStart();
@@ -258,8 +270,17 @@ void BaseSectionReader::ReadCardsSection(CardsForm form)
                 continue;  // line by line after the reader's current line
             }
         }
-        if (!(form == CardsForm::Bullet ? ReadBulletCardsLine(p, n) : ReadCardsLine()))
-            break;
+        if (form == CardsForm::Bullet) {
+            if (!ReadBulletCardsLine(p, n))
+                break;
+        } else if (p[0] == 'L') {
+            if (!ReadLineLine(fields, fieldCount))
+                break;
+        } else {
+            reader.RestartLine();
+            if (!ReadCardsLine())
+                break;
+        }
     }
     // Where the input ends in the section (a file cut short, kept as far as it goes), its last group
     // may have been cut before its lines.
@@ -561,8 +582,15 @@ bool BaseSectionReader::ReadLineLine()
     // the text) would give them: the key with the first amount, the other amounts, the text, then
     // the references.
     const int32_t columns = std::clamp(record.state.amountColumns, 1, int32_t(kValueFieldCount));
-    TextReader::FieldSpan fields[kValueFieldCount + 1 + kLineSlotCount];
-    const int32_t fieldCount = reader.NextFieldsRaw(fields, columns + 1 + kLineSlotCount);
+    TextReader::FieldSpan fields[kLineLineFields];
+    return ReadLineLine(fields, reader.NextFieldsRaw(fields, columns + 1 + kLineSlotCount));
+}
+
+bool BaseSectionReader::ReadLineLine(TextReader::FieldSpan* fields, int32_t fieldCount)
+{
+    if (skippingCard)
+        return true;
+    const int32_t columns = std::clamp(record.state.amountColumns, 1, int32_t(kValueFieldCount));
     const std::string_view key = fieldCount > 0 ? fields[0].Trimmed() : std::string_view();
     if (card == nullptr || key.size() < 2) {
         ReportDamage(message::kBaseFileDamaged);

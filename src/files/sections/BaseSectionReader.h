@@ -15,6 +15,7 @@
 #include "files/sections/ParsedCardsPiece.h"
 #include "foundation/numbers/CardKey.h"
 #include "model/base/BaseLineRecords.h"
+#include "model/base/BaseOptions.h"
 #include "foundation/strings/HeapText.h"
 #include "foundation/strings/String.h"
 #include "model/dimensions/Component.h"
@@ -258,8 +259,12 @@ private:
     void ReadNotesLine(std::string_view key);
     void ReadStampsLine(std::string_view key);
     bool ReadGroupLine(std::string_view key);
-    // An "L" line, from the line's start.
+    // An "L" line, from the line's start; or one whose fields TextReader::NextFieldsRaw found from
+    // its start, as many as the section's columns, the text and the references make (kLineLineFields
+    // room).
     bool ReadLineLine();
+    bool ReadLineLine(TextReader::FieldSpan* fields, int32_t fieldCount);
+    static constexpr int32_t kLineLineFields = kValueFieldCount + 1 + kLineSlotCount;
     // Adds a line with its values, components and text (taken over) to the current group (the
     // card's first when there is none yet); false, the text freed, when it cannot be made.
     bool AddCardLine(const double* values, const uint32_t* numbers, HeapText text);

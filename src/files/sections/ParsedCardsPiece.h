@@ -14,6 +14,7 @@
 
 #include "files/format/AmountText.h"
 #include "foundation/numbers/CardKey.h"
+#include "foundation/numbers/DecimalWord.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/numbers/PackedTimestamp.h"
 #include "files/sections/CardsKnownCodes.h"
@@ -96,12 +97,16 @@ static_assert(sizeof(CardsReferenceEntry) == 32);
 // An amount field: empty is 0; false for a text that is not one number, or not one that a base
 // holds (ReadFileAmount): nothing is read as another number, turned into 0 or let in as an amount
 // whose sums would overflow.
-inline bool CardsAmountOf(const char* text, int32_t n, double& value)
+// The bytes up to `readable` may be read past the text: the plain amounts of nearly every line are
+// then taken as one word (ReadShortDecimalAhead), which a base always holds.
+inline bool CardsAmountOf(const char* text, int32_t n, const char* readable, double& value)
 {
     if (n <= 0) {
         value = 0.0;
         return true;
     }
+    if (ReadShortDecimalAhead(text, n, readable, value))
+        return true;
     return ReadFileAmount(std::string_view(text, size_t(n)), value) == FileAmount::held;
 }
 
@@ -112,9 +117,11 @@ inline bool CardsAmountOf(const char* text, int32_t n, double& value)
 inline bool ReadCardsAmounts(const TextReader::FieldSpan* fields, int32_t fieldCount, int32_t columns, double* values,
                              std::string_view& bad)
 {
+    // The fields lie in one line: every byte up to the end of the last one found may be read.
+    const char* const readable = fieldCount > 0 ? fields[fieldCount - 1].start + fields[fieldCount - 1].length : nullptr;
     for (int32_t i = 0; i < std::min(columns, fieldCount); ++i) {
         const std::string_view amount = i == 0 ? fields[0].Trimmed().substr(1) : fields[i].Trimmed();
-        if (!CardsAmountOf(amount.data(), int32_t(amount.size()), values[i])) {
+        if (!CardsAmountOf(amount.data(), int32_t(amount.size()), readable, values[i])) {
             bad = amount;
             return false;
         }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "foundation/numbers/DecimalWord.h"
 #include "foundation/numbers/IntegerText.h"
 #include "foundation/numbers/NumberMath.h"
 #include "foundation/strings/ByteWords.h"
@@ -504,54 +505,6 @@ static double DecimalDigitsToDouble(const char* digits, int32_t count, int64_t e
     return error == std::errc() ? value : 0.0;
 }
 
-// A value of zero or more, negated (to -0 for 0) when `negative`, by its sign bit.
-static double WithSign(double value, bool negative)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    bits |= uint64_t(negative) << 63;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-// The last `rest` (1 to 8) of the 8 bytes at `bytes` as digits with at most one "." among them: their
-// number (the point left out), the digits after the point and whether there is one. False for any
-// other byte, or two points. Little-endian: the first byte is the word's lowest.
-static bool ReadDigitWord(const char* bytes, int32_t rest, uint64_t& mantissa, int32_t& fractionDigits, bool& point)
-{
-    constexpr uint64_t kZeros = 0x3030303030303030ULL;
-    constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ULL;
-    uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    // The bytes before the rest become "0"s, which add nothing to the number.
-    const uint64_t kept = ~uint64_t(0) << (8 * (8 - rest));
-    word = (word & kept) | (kZeros & ~kept);
-    fractionDigits = 0;
-    const uint64_t points = ByteWordEquals(word, '.');
-    point = points != 0;
-    if (point) {
-        if ((points & (points - 1)) != 0)
-            return false;
-        // The digits before the point move up into its byte, a "0" comes in below them.
-        const int32_t at = std::countr_zero(points) >> 3;
-        const uint64_t below = (uint64_t(1) << (8 * at)) - 1;
-        const uint64_t above = (~uint64_t(0) << (8 * at)) << 8;
-        word = (word & above) | ((word & below) << 8) | 0x30;
-        fractionDigits = 7 - at;
-    }
-    // Every byte a digit: its high nibble 3, its low one at most 9 (adding 6 does not carry out of it).
-    const uint64_t low = word & ~kHighNibbles;
-    if ((word & kHighNibbles) != kZeros || ((low + 0x0606060606060606ULL) & kHighNibbles) != 0)
-        return false;
-    // Neighbouring digits joined into numbers of 2, 4, then 8 digits.
-    uint64_t digits = low;
-    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFULL;
-    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFULL;
-    digits = (digits * 10000 + (digits >> 32)) & 0x00000000FFFFFFFFULL;
-    mantissa = digits;
-    return true;
-}
-
 // The form that base files and most imports write amounts in: an optional leading "-", then digits
 // with at most one "." among them. False for anything else, and for more digits than the exact
 // product or quotient of the general reading below takes; the general reading then decides. Where
@@ -559,8 +512,6 @@ static bool ReadDigitWord(const char* bytes, int32_t rest, uint64_t& mantissa, i
 static bool ReadPlainDecimal(const char* bytes, int32_t n, double& value)
 {
     static constexpr int32_t kMostDigits = 15;
-    static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     // Every amount of a base goes through here: the rest after the sign and the leading zeros as one
     // word when it fits in one, else one tight loop for each run of digits.
     if (n <= 0)
@@ -581,11 +532,13 @@ static bool ReadPlainDecimal(const char* bytes, int32_t n, double& value)
             int32_t fractionDigits = 0;
             bool point = false;
             uint64_t mantissa = 0;
-            if (!ReadDigitWord(end - 8, int32_t(rest), mantissa, fractionDigits, point))
+            uint64_t word;
+            std::memcpy(&word, end - 8, sizeof word);
+            if (!ReadDigitWord(word, int32_t(rest), mantissa, fractionDigits, point))
                 return false;
             if (point && rest == 1 && p == digitsStart)
                 return false;  // a point without a digit
-            value = WithSign(double(mantissa) / kExactPowers[fractionDigits], negative);
+            value = DecimalWithSign(double(mantissa) / kExactDecimalPowers[fractionDigits], negative);
             return true;
         }
     }
@@ -606,7 +559,7 @@ static bool ReadPlainDecimal(const char* bytes, int32_t n, double& value)
     }
     if (p != end || !anyDigit || integerDigits + fractionDigits > kMostDigits)
         return false;
-    value = WithSign(double(mantissa) / kExactPowers[fractionDigits], negative);
+    value = DecimalWithSign(double(mantissa) / kExactDecimalPowers[fractionDigits], negative);
     return true;
 }
 

@@ -90,8 +90,18 @@ void Base::SetLineComponent(CardLine* line, int32_t slot, uint32_t number)
 void Base::GetLineComponents(const CardLine* line, uint32_t* out) const
 {
     const uint8_t* p = RecordBytes(line) + cards.componentAreaOffset;
-    for (int32_t slot = 0; slot < cards.dimsInUse; ++slot, p += cards.componentWidth)
-        out[slot] = ReadComponentNumber(p, cards.componentWidth);
+    // The count and the width held here: the numbers written to `out` might be them as far as the
+    // compiler knows, which read them again and chose the width again for every number. The usual
+    // width has a loop of its own (the scans of the analyses and the aggregation ask every line).
+    const int32_t count = cards.dimsInUse;
+    const int32_t width = cards.componentWidth;
+    if (width == 2) {
+        for (int32_t slot = 0; slot < count; ++slot, p += 2)
+            out[slot] = ReadComponentNumber(p, 2);
+        return;
+    }
+    for (int32_t slot = 0; slot < count; ++slot, p += width)
+        out[slot] = ReadComponentNumber(p, width);
 }
 
 void Base::SetLineComponents(CardLine* line, const uint32_t* numbers)
@@ -163,12 +173,23 @@ void Base::SetLineValue(CardLine* line, int32_t i, double value)
 
 void Base::GetLineValues(const CardLine* line, double* out) const
 {
-    std::memcpy(out, RecordBytes(line) + cards.valueAreaOffset, size_t(cards.valueCount) * sizeof(double));
+    const uint8_t* const area = RecordBytes(line) + cards.valueAreaOffset;
+    // As SetLineValues: one value field, as most bases have, is one load.
+    if (cards.valueCount == 1)
+        std::memcpy(out, area, sizeof(double));
+    else
+        std::memcpy(out, area, size_t(cards.valueCount) * sizeof(double));
 }
 
 void Base::SetLineValues(CardLine* line, const double* values)
 {
-    std::memcpy(RecordBytes(line) + cards.valueAreaOffset, values, size_t(cards.valueCount) * sizeof(double));
+    uint8_t* const area = RecordBytes(line) + cards.valueAreaOffset;
+    // Most bases have one value field: its amount is one store, not a call of the library's copy
+    // (every line read or made comes here).
+    if (cards.valueCount == 1)
+        std::memcpy(area, values, sizeof(double));
+    else
+        std::memcpy(area, values, size_t(cards.valueCount) * sizeof(double));
 }
 
 // --- Shape changes -----------------------------------------------------------------------------------

@@ -64,6 +64,17 @@ void ComponentAdmissionMasks::Admitting(const CardLine* line, uint64_t* mask) co
     std::array<uint32_t, kDimensionCount> numbers;
     const int32_t slots = base->DimsInUse();
     base->GetLineComponents(line, numbers.data());
+    if (words == 1) {
+        // Up to 64 selections, as nearly every template has: the intersection in a register, where
+        // through the pointer it was stored and read again for every component.
+        uint64_t admitting = all[0];
+        for (int32_t k = 0; k < slots; ++k) {
+            const uint32_t number = numbers[size_t(k)];
+            admitting = number < components ? admitting & table[number] : 0;
+        }
+        mask[0] = admitting;
+        return;
+    }
     for (int32_t k = 0; k < slots; ++k) {
         const uint32_t number = numbers[size_t(k)];
         if (number >= components) {
