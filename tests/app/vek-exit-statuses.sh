@@ -386,7 +386,8 @@ check 2 "not a user code" -
 stamp_rows() {
   cat <<'ROWS'
 letters|AB|yes
-a blank within and after|a b |yes
+a blank within|a b|yes
+a blank after|AB |yes
 a blank first| A|no
 a digit first|1AB|no
 a minus first|-AB|no

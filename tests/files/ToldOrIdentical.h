@@ -363,6 +363,30 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
              return {std::string()};
          return {};
      }},
+    {"a whole number written with leading zeros or a zero fraction (\"05\", \"5.0\") is the number the "
+     "writer writes plain",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         // Not a card line's fields nor a component's: codes are texts.
+         if (line.section == "Cards" || (line.section == "Dimension" && !line.text.empty() && line.text[0] != '-'))
+             return {};
+         std::vector<std::string_view> fields = LineFields(line.text);
+         std::string plain(fields[0]);
+         bool changed = false;
+         for (size_t i = 1; i < fields.size(); ++i) {
+             std::string field(fields[i]);
+             const size_t point = field.find('.');
+             const std::string whole = field.substr(0, point);
+             const bool zeros = point == std::string::npos || field.find_first_not_of('0', point + 1) == std::string::npos;
+             if (zeros && !whole.empty() && whole.size() < 10 &&
+                 whole.find_first_not_of("0123456789") == std::string::npos &&
+                 (whole.size() > 1 && whole[0] == '0' || point != std::string::npos)) {
+                 field = std::to_string(std::stol(whole));
+                 changed = true;
+             }
+             plain += '\t' + field;
+         }
+         return changed ? std::vector<std::string>{plain} : std::vector<std::string>{};
+     }},
     {"a display line of the function kinds is a set of settings: its items are read in any order, one "
      "left out takes its default, and the writer writes every item in its own order",
      [](const BaseTextLine& line) {
