@@ -63,9 +63,9 @@ TEST_F(UserInitialsDialogTest, TypedInitialsBecomeTheCodeAndCancelKeepsTheOldOne
         bool given;
     } const cases[] = {
         {"typed as given, a blank after it kept", nullptr, "kl ", {kReturnKey}, true, "kl ", true},
-        // A blank first would be read back as part of a stamp's time: told (8601, whose alert Escape
+        // A digit first would be read back as part of a stamp's time: told (8601, whose alert Return
         // closes), and the dialog stays open; its own Escape then leaves the code as it was.
-        {"a blank first is no code", "AB", " kl", {kReturnKey, kEscapeKey, kEscapeKey}, false, "AB", true},
+        {"a digit first is no code", "AB", "1kl", {kReturnKey, kReturnKey, kEscapeKey}, false, "AB", true},
         {"the field starts with the code, selected, so typing replaces it", "AB", "XY", {kReturnKey}, true, "XY", true},
         {"Escape keeps the code", "AB", "XY", {kEscapeKey}, false, "AB", true},
         {"Escape before any code leaves none", nullptr, "XY", {kEscapeKey}, false, "", false},

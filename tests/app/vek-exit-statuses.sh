@@ -400,7 +400,6 @@ stamped() {
   (cd "$dir" && HOME=$work XDG_CONFIG_HOME= "$tool" summary "$2" >/dev/null 2>"$dir/err") || { fail "$2 does not open again"; return 1; }
 }
 stamp_rows | while IFS='|' read -r what code taken; do
-  code=$(printf "$code")
   if [ "$taken" = yes ]; then expected=0; message=-; made=out.vkx; else expected=2; message=8601; made=-; fi
   prepare "vek-tool aggregate --user, $what"
   run_tool "aggregate b.vkx \"Sales by card\" -months --save out.vkx --user \"$code\""
@@ -411,6 +410,7 @@ stamp_rows | while IFS='|' read -r what code taken; do
   prepare "vek --headless --user, $what"
   give_commands 'transform "Sales by card" TF=Sale TT=Sold' "save out.vkx"
   headless --user "$code" b.vkx
+  [ "$taken" = yes ] || message="not a user code"
   check "$expected" "$message" "$made" && { [ "$taken" = no ] || stamped "$code" out.vkx; }
   # The command "signature" refuses such a code, so the change after it has none (4150).
   prepare "vek --headless, signature, $what"

@@ -567,6 +567,23 @@ bool BaseSectionReader::TakeSectionName(BaseFileSection section)
     const bool more = reader.NextField();
     reader.RestartLine();
     (void)reader.NextField();
+    // An object's name as given: one with a control character or a blank at either end would be kept
+    // without it, under another name than the file's.
+    const bool object = section == BaseFileSection::SaveSetup || section == BaseFileSection::ImportSetup ||
+                        section == BaseFileSection::TimeScale || section == BaseFileSection::Macro ||
+                        section == BaseFileSection::Subset;
+    bool nameAsGiven = true;
+    if (object) {
+        String raw;
+        (void)reader.NextFieldRawToString(raw);
+        reader.RestartLine();
+        (void)reader.NextField();
+        String clean;
+        clean.Assign(raw);
+        RemoveControlChars(clean);
+        clean.Trim(' ');
+        nameAsGiven = clean.View() == raw.View();
+    }
     // The name as the lists look their objects up: control characters out, blanks trimmed, and
     // compared without regard to case (CStrEqualNoCase, "År" and "år" alike).
     RemoveControlChars(name);
@@ -577,7 +594,7 @@ bool BaseSectionReader::TakeSectionName(BaseFileSection section)
     // Two sections of one object would leave one of them, an object without a name would take one
     // the file never gave, and a field the marker does not have would be passed over. The password
     // is the only field of a section without a name.
-    const bool fieldsAsWritten = named ? !lookup.empty() && !more
+    const bool fieldsAsWritten = named ? !lookup.empty() && !more && nameAsGiven
                                        : section == BaseFileSection::Protection ? !more : !given;
     // Each section is given once (a dimension's, an object's once for its number or name): the
     // writer writes one of each, and a second would be merged into the first. Files of older versions
