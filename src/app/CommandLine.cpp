@@ -68,21 +68,15 @@ void TakeOnce(CommandLine& line, std::string& target, std::string_view option, s
         target = value;
 }
 
-// The user code as SetUserInitials will take it (blanks at both ends dropped): a longer one would be
-// offered for cutting, which nobody can agree to before the run, and an empty one or one with a
-// control character is no code a stamp can keep, so each is bad usage.
+// The user code as SetUserInitials will take it, as given: a longer one would be offered for cutting,
+// which nobody can agree to before the run, and any other text that is no user code is bad usage.
 void TakeUserCode(CommandLine& line, std::string_view value)
 {
     if (line.hasUserCode) {
         SetUsageError(line, message::kUsageOptionTwice, "--user");
         return;
     }
-    std::string_view code = value;
-    while (!code.empty() && code.front() == ' ')
-        code.remove_prefix(1);
-    while (!code.empty() && code.back() == ' ')
-        code.remove_suffix(1);
-    if (!IsUserCodeAsWritten(code)) {
+    if (!IsUserCodeAsWritten(value)) {
         SetUsageError(line, message::kUsageUserCode, value);
         return;
     }

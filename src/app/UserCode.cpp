@@ -6,7 +6,9 @@
 #include "app/UserInitialsDialog.h"
 #include "docwindows/DocumentWindow.h"
 #include "foundation/messages/Message.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/numbers/PackedTimestamp.h"
+#include "foundation/numbers/StampCode.h"
 #include "foundation/services/Service.h"
 #include "model/base/ChangeRecord.h"
 #include "model/base/ModelServices.h"
@@ -23,11 +25,18 @@ bool userCodeGiven = false;
 
 bool SetUserInitials(std::string_view text)
 {
-    size_t first = text.find_first_not_of(' ');
-    size_t last = text.find_last_not_of(' ');
-    std::string code = first == std::string_view::npos ? std::string() : std::string(text.substr(first, last - first + 1));
+    // Taken as given: a blank before the code would be read back as part of its stamp's time, and one
+    // trimmed in silence would stamp a code the user did not give.
+    std::string code(text);
     if (!AskTruncateText(code, kUserCodeMaxLength, nullptr))
         return false;
+    if (!IsUserCodeAsWritten(code)) {
+        Message message;
+        message.code = message::kUsageUserCode;
+        message.AddTextBytes(code.data(), int32_t(code.size()));
+        (void)ReportMessage(message);
+        return false;
+    }
     bool changed = code != userCode;
     userCode = code;
     userCodeGiven = true;

@@ -12,9 +12,11 @@ struct StampedText;
 // The most bytes a user code holds (a stamp keeps it in 3 bytes).
 constexpr int32_t kUserCodeMaxLength = 3;
 
-// Sets the user code from a text: blanks at both ends are dropped; a longer text is offered for
-// cutting to 3 bytes (message 2100), and a refusal keeps the old code and answers false. A code that
-// differs from the current one is broadcast as change 1. An empty code is a code.
+// Sets the user code from a text, taken as given (IsUserCodeAsWritten): a longer text is offered for
+// cutting to 3 bytes (message 2100), and a refusal keeps the old code and answers false; any other
+// text that is no user code (empty, a control character, a first character a stamp's time would take)
+// is told (8601) and refused the same way. A code that differs from the current one is broadcast as
+// change 1.
 bool SetUserInitials(std::string_view text);
 bool HasUserCode();
 const std::string& CurrentUserCode();

@@ -1,5 +1,6 @@
-// UserInitialsDialogTest: the user-code dialog driven by typed keys: OK takes the code, a long code is
-// cut only with consent (a refusal keeps the dialog open), Cancel keeps the old code; and its picture.
+// UserInitialsDialogTest: the user-code dialog driven by typed keys: OK takes the code as typed, a long
+// code is cut only with consent, a text that is no code is told (a refusal keeps the dialog open),
+// Cancel keeps the old code; and its picture.
 #include "app/UserInitialsDialog.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,10 @@ TEST_F(UserInitialsDialogTest, TypedInitialsBecomeTheCodeAndCancelKeepsTheOldOne
         const char* code;
         bool given;
     } const cases[] = {
-        {"typed and trimmed", nullptr, " kl ", {kReturnKey}, true, "kl", true},
+        {"typed as given, a blank after it kept", nullptr, "kl ", {kReturnKey}, true, "kl ", true},
+        // A digit first would be read back as part of a stamp's time: told (8601, whose alert Return
+        // closes), and the dialog stays open; its own Escape then leaves the code as it was.
+        {"a digit first is no code", "AB", "1kl", {kReturnKey, kReturnKey, kEscapeKey}, false, "AB", true},
         {"the field starts with the code, selected, so typing replaces it", "AB", "XY", {kReturnKey}, true, "XY", true},
         {"Escape keeps the code", "AB", "XY", {kEscapeKey}, false, "AB", true},
         {"Escape before any code leaves none", nullptr, "XY", {kEscapeKey}, false, "", false},

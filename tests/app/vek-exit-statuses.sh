@@ -379,4 +379,45 @@ prepare "$name"
 headless --user "$(printf 'A\tB')" b.vkx
 check 2 "not a user code" -
 
+# --- The user code on every road: one reader takes it as given, and the stamp a change writes reads
+# back. Regression: vek-tool took " A" and wrote "S2612170000 A", a line the next open refused (3816),
+# while vek trimmed the blank. Each row: what | the code | taken. A code taken stamps the changed cards
+# with itself after their time ("S" and ten digits), and the saved base opens again.
+stamp_rows() {
+  cat <<'ROWS'
+letters|AB|yes
+a blank within|a b|yes
+a blank after|AB |yes
+a blank first| A|no
+a digit first|1AB|no
+a minus first|-AB|no
+a colon first|:A|no
+ROWS
+}
+# stamped CODE FILE: FILE has a change stamp of CODE, and opens again.
+stamped() {
+  tr '\r' '\n' <"$dir/$2" | grep -q "^S[0-9]\{10,12\}$1\(	\|$\)" || { fail "no stamp of \"$1\" in $2"; return 1; }
+  (cd "$dir" && HOME=$work XDG_CONFIG_HOME= "$tool" summary "$2" >/dev/null 2>"$dir/err") || { fail "$2 does not open again"; return 1; }
+}
+stamp_rows | while IFS='|' read -r what code taken; do
+  if [ "$taken" = yes ]; then expected=0; message=-; made=out.vkx; else expected=2; message=8601; made=-; fi
+  prepare "vek-tool aggregate --user, $what"
+  run_tool "aggregate b.vkx \"Sales by card\" -months --save out.vkx --user \"$code\""
+  check "$expected" "$message" "$made" && { [ "$taken" = no ] || stamped "$code" out.vkx; }
+  prepare "vek-tool transform --user, $what"
+  run_tool "transform b.vkx \"Sales by card\" TF=Sale TT=Sold --save out.vkx --user \"$code\""
+  check "$expected" "$message" "$made" && { [ "$taken" = no ] || stamped "$code" out.vkx; }
+  prepare "vek --headless --user, $what"
+  give_commands 'transform "Sales by card" TF=Sale TT=Sold' "save out.vkx"
+  headless --user "$code" b.vkx
+  [ "$taken" = yes ] || message="not a user code"
+  check "$expected" "$message" "$made" && { [ "$taken" = no ] || stamped "$code" out.vkx; }
+  # The command "signature" refuses such a code, so the change after it has none (4150).
+  prepare "vek --headless, signature, $what"
+  give_commands "signature \"$code\"" 'transform "Sales by card" TF=Sale TT=Sold' "save out.vkx"
+  headless b.vkx
+  if [ "$taken" = yes ]; then check 0 - out.vkx && stamped "$code" out.vkx; else check 1 "8601: " -; fi
+done | tee "$work/stamps.log"
+grep -q "^FAIL" "$work/stamps.log" && failures=$((failures + 1))
+
 [ "$failures" -eq 0 ]

@@ -212,6 +212,26 @@ inline bool IsAnalysisTemplateLine(const BaseTextLine& line)
            std::string_view("CLPTR").find(line.record[1]) != std::string_view::npos;
 }
 
+// The shown columns of a table kind ("P"): a set of column codes, each in the writer's spelling ("I"
+// for "C", a value field by its letter, a dimension by its number).
+inline std::multiset<std::string> ShownColumnCodes(std::string_view value)
+{
+    std::multiset<std::string> codes;
+    while (!value.empty()) {
+        const size_t comma = value.find(',');
+        std::string code(value.substr(0, comma));
+        value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+        if (code == "C")
+            code = "I";
+        else if (code.size() == 2 && code[0] == 'V' && code[1] >= '1' && code[1] <= '9')
+            code = std::string("V") + char('A' + code[1] - '1');
+        else if (code.size() == 2 && code[0] == 'D' && code[1] >= 'A' && code[1] <= 'W')
+            code = "D" + std::to_string(10 + code[1] - 'A');
+        codes.insert(code);
+    }
+    return codes;
+}
+
 // The template lines whose fields the readers take as what they are, in whatever order and number the
 // Parts read them, and the writer writes back completed in its own form ("identical in value"):
 //   - a field left empty or out keeps its default, which the writer writes (the axis's "File", a
@@ -220,8 +240,9 @@ inline bool IsAnalysisTemplateLine(const BaseTextLine& line)
 //     the base: the writer completes a shorter row with the defaults and leaves out letters for
 //     fields the base lacks, so that one row is the start of the other;
 //   - the options of a level the definition lacks ("K" of the hierarchical kinds) wait unwritten;
-//   - a sort key's fields ("C", "D", "T", "V") and a components column's flags are sets: each read
-//     comes back, in the writer's order.
+//   - a sort key's fields ("C", "D", "T", "V"), a components column's flags and the shown columns of
+//     the table kinds ("P", which the table shows in its own column order) are sets: each read comes
+//     back, in the writer's order.
 // True when `saved` is `read` so completed.
 inline bool CompletedAsWritten(const BaseTextLine& read, std::string_view saved)
 {
@@ -240,6 +261,10 @@ inline bool CompletedAsWritten(const BaseTextLine& read, std::string_view saved)
         return fields.size() <= 2 && back.size() <= 2 &&
                (written.substr(0, letters.size()) == letters || letters.substr(0, written.size()) == written);
     }
+    if (table && key == "P")
+        return fields.size() <= 2 && back.size() <= 2 &&
+               ShownColumnCodes(fields.size() > 1 ? fields[1] : std::string_view()) ==
+                   ShownColumnCodes(back.size() > 1 ? back[1] : std::string_view());
     const bool sortKey = key.size() >= 3 && key[0] == (kind == 'C' ? 'Q' : 'S') && key[1] >= '1' && key[1] <= '8';
     if (table && sortKey) {
         for (size_t i = 1; i < fields.size(); ++i) {
@@ -429,13 +454,37 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          }
          return true;
      }},
-    {"\"##Characters\" tells who saved the file and with what for the save that writes it (its "
-     "character rows and encoding are the data's own: they come back or are told)",
+    {"\"##Characters\" tells the encoding the text was read in and who saved the file for the save "
+     "that writes it (its character rows come back as they are, or the file is refused)",
      [](const BaseTextLine& line) -> std::vector<std::string> {
          if (line.section == "Characters" && line.text.size() >= 2 && line.text[1] == '\t' &&
-             std::string_view("vtsmuc").find(line.text[0]) != std::string_view::npos)
+             std::string_view("Evtsmuc").find(line.text[0]) != std::string_view::npos)
              return {std::string()};
          return {};
+     }},
+    {"a whole number written with leading zeros or a zero fraction (\"05\", \"5.0\") is the number the "
+     "writer writes plain",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         // Not a card line's fields nor a component's: codes are texts.
+         if (line.section == "Cards" || (line.section == "Dimension" && !line.text.empty() && line.text[0] != '-'))
+             return {};
+         std::vector<std::string_view> fields = LineFields(line.text);
+         std::string plain(fields[0]);
+         bool changed = false;
+         for (size_t i = 1; i < fields.size(); ++i) {
+             std::string field(fields[i]);
+             const size_t point = field.find('.');
+             const std::string whole = field.substr(0, point);
+             const bool zeros = point == std::string::npos || field.find_first_not_of('0', point + 1) == std::string::npos;
+             if (zeros && !whole.empty() && whole.size() < 10 &&
+                 whole.find_first_not_of("0123456789") == std::string::npos &&
+                 (whole.size() > 1 && whole[0] == '0' || point != std::string::npos)) {
+                 field = std::to_string(std::stol(whole));
+                 changed = true;
+             }
+             plain += '\t' + field;
+         }
+         return changed ? std::vector<std::string>{plain} : std::vector<std::string>{};
      }},
     {"a display line of the function kinds is a set of settings: its items are read in any order, one "
      "left out takes its default, and the writer writes every item in its own order",
@@ -662,6 +711,9 @@ inline bool ReadAndWriteContainer(const ScratchFolder& folder, std::string_view 
     BlockContainerWriter writer;
     if (!writer.Open(path.c_str(), 'N', true, password, 0))
         return false;
+    // The text's own lines, as the file reader reads them after the UTF-8 mark of a text file.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
     writer.PutTextBytes(text.data(), int32_t(text.size()));
     if (!writer.Close())
         return false;

@@ -300,22 +300,39 @@ TEST(PackedTimestampTest, RandomTextsGiveValidStamps)
     }
 }
 
-// A user code is taken only as a stamp keeps it. Regression: an empty code ran an operation that
-// stamped nobody, and a tab went into the stamp line raw, adding a field to the base file's line.
-TEST(UserCodeTest, OneToThreePrintableCharacters)
+// A user code is taken only as a stamp keeps it, and every code taken reads back from the stamp a
+// change writes with it. Regressions: an empty code ran an operation that stamped nobody, a tab went
+// into the stamp line raw, adding a field to the base file's line, and " A" was written as
+// "S2612170000 A", which the next open refused.
+TEST(UserCodeTest, OneToThreePrintableCharactersThatReadBackFromTheirStamp)
 {
     const struct {
         const char* code;
         bool taken;
     } cases[] = {
         {"A", true},       {"ABC", true},     {"a b", true},    {"\xC3\x85" "B", true},  // "ÅB"
+        {"AB ", true},     {"A:1", true},     {"#", true},
         {"", false},       {"ABCD", false},   {"A\tB", false},  {"A\rB", false},
         {"\n", false},     {"A\x7F", false}, {"\xC3", false},  {"\xE2\x82\xAC\x41", false},  // "€A": 4 bytes
         {"\xC2\x85", false},                                                      // U+0085, a control
+        // A first character the stamp's time would take.
+        {" A", false},     {"1AB", false},    {"-AB", false},   {".A", false},     {":A", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(IsUserCodeAsWritten(c.code), c.taken);
+        if (!c.taken)
+            continue;
+        for (PackedTimestamp time : {PackedTimestamp(0), MakePackedTimestamp(2026, 12, 17, 0, 0),
+                                     MakePackedTimestamp(2031, 1, 2, 3, 4)}) {
+            StampedText stamp;
+            stamp.timestamp = time;
+            std::memcpy(stamp.code, c.code, std::strlen(c.code));
+            const std::string written = StampCompact(stamp);
+            StampedText back;
+            EXPECT_TRUE(back.ParseAsWritten(written.data(), int32_t(written.size()))) << written;
+            EXPECT_TRUE(back.Equals(stamp)) << written;
+        }
     }
 }
 

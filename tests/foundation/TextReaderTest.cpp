@@ -169,16 +169,21 @@ TEST(TextReaderTest, FieldsFoundInOnePassAreTheFieldsFoundOneByOne)
 
 TEST(TextReaderTest, TypedFields)
 {
-    std::string input = "X\t-12.5\t1,5\tabcdef\t\t  ";
+    std::string input = "X\t-05.0\t-12.5\t1,5\tabcdef\t\t  ";
     TextReader reader(input.data(), int64_t(input.size()));
     ASSERT_TRUE(reader.ReadLine());
     char tag = 0;
     EXPECT_TRUE(reader.NextFieldChar(tag));
     EXPECT_EQ(tag, 'X');
+    // A whole number in any spelling is that number; one with a fraction is no whole number as
+    // written, never rounded into one. Regression: "-12.5" was taken as -13.
     int32_t number = 0;
     EXPECT_TRUE(reader.NextFieldInt(number));
-    EXPECT_EQ(number, -13);
+    EXPECT_EQ(number, -5);
     EXPECT_EQ(reader.FirstLineNotANumber(), 0);
+    EXPECT_FALSE(reader.NextFieldInt(number));
+    EXPECT_EQ(number, -5);
+    EXPECT_EQ(reader.FirstLineNotANumber(), 1);
     // A field that is not one number as written is never taken for another ("1,5" is not 1.5 or 15):
     // the value stays, and the line is kept for the reader of the file to tell.
     double value = 7;
@@ -197,7 +202,7 @@ TEST(TextReaderTest, TypedFields)
     EXPECT_FALSE(reader.NextFieldToHeapText(text));
     EXPECT_EQ(text, nullptr);
     EXPECT_FALSE(reader.NextFieldInt(number));
-    EXPECT_EQ(number, -13);  // unchanged at the line end
+    EXPECT_EQ(number, -5);  // unchanged at the line end
 }
 
 TEST(TextReaderTest, ALineReadWithItsFieldsIsTheLineReadThenTakenApart)

@@ -173,8 +173,12 @@ int SaveCopy(Arguments arguments)
     if (int status = OpenRewrite(arguments, rewrite); status != 0)
         return status;
     vek::Base& base = *rewrite.base;
-    // The password given is the saved base's: it keys a container and goes into its protection.
-    if (rewrite.password != nullptr && !base.Protection().SetPassword(rewrite.password))
+    // The password given is the saved base's: it keys a container and goes into its protection. One
+    // that is the base's own (passwords compare without regard to case) leaves it as the file wrote it.
+    vek::BaseProtection& protection = base.Protection();
+    if (rewrite.password != nullptr &&
+        protection.PasswordHash() != vek::BaseProtection::PasswordHashOf(rewrite.password) &&
+        !protection.SetPassword(rewrite.password))
         return ReportFailure(vek::message::kWriteFailed, rewrite.out);
     vek::SaveSettings settings;
     if (rewrite.selection != nullptr) {

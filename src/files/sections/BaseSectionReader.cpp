@@ -33,6 +33,8 @@
 #include <cstring>
 #include <string>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "files/format/AmountText.h"
 #include "files/format/BaseFileFormat.h"
@@ -425,10 +427,9 @@ SectionReadResult BaseSectionReader::ReadSections()
         if (Stopped())
             return SectionReadResult::stopped;
         reader.RestartLine();
+        // The reader of the file took a byte-order mark before the text: a line that begins with
+        // another (a second mark before the header) is no section's, and a save would drop it.
         std::string_view field = reader.NextField() ? TokenView(reader) : std::string_view();
-        // A text put into a container as it stood may keep the UTF-8 mark before its header.
-        if (field.substr(0, 3) == "\xEF\xBB\xBF")
-            field.remove_prefix(3);
         if (field.size() < 2 || field[0] != '#' || field[1] != '#') {
             // Only a section's reader takes lines: one before the first marker (or after a bare "##")
             // belongs to no section and would go at the next save. An empty line is nothing.
@@ -566,6 +567,23 @@ bool BaseSectionReader::TakeSectionName(BaseFileSection section)
     const bool more = reader.NextField();
     reader.RestartLine();
     (void)reader.NextField();
+    // An object's name as given: one with a control character or a blank at either end would be kept
+    // without it, under another name than the file's.
+    const bool object = section == BaseFileSection::SaveSetup || section == BaseFileSection::ImportSetup ||
+                        section == BaseFileSection::TimeScale || section == BaseFileSection::Macro ||
+                        section == BaseFileSection::Subset;
+    bool nameAsGiven = true;
+    if (object) {
+        String raw;
+        (void)reader.NextFieldRawToString(raw);
+        reader.RestartLine();
+        (void)reader.NextField();
+        String clean;
+        clean.Assign(raw);
+        RemoveControlChars(clean);
+        clean.Trim(' ');
+        nameAsGiven = clean.View() == raw.View();
+    }
     // The name as the lists look their objects up: control characters out, blanks trimmed, and
     // compared without regard to case (CStrEqualNoCase, "År" and "år" alike).
     RemoveControlChars(name);
@@ -576,7 +594,7 @@ bool BaseSectionReader::TakeSectionName(BaseFileSection section)
     // Two sections of one object would leave one of them, an object without a name would take one
     // the file never gave, and a field the marker does not have would be passed over. The password
     // is the only field of a section without a name.
-    const bool fieldsAsWritten = named ? !lookup.empty() && !more
+    const bool fieldsAsWritten = named ? !lookup.empty() && !more && nameAsGiven
                                        : section == BaseFileSection::Protection ? !more : !given;
     // Each section is given once (a dimension's, an object's once for its number or name): the
     // writer writes one of each, and a second would be merged into the first. Files of older versions
@@ -706,11 +724,68 @@ void BaseSectionReader::ReadSubset()
 
 // --- "##Characters" ---------------------------------------------------------------------------------
 
+namespace {
+
+bool IsUnicodeEncoding(int32_t encoding)
+{
+    return encoding == kEncodingUtf8 || encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be;
+}
+
+// Whether an "E" line can be applied as written to a text read in `current`: it names an encoding,
+// and either the one the text is read in, or (between the 8-bit code pages) another code page. A text
+// read as Unicode (by its mark, its bytes or its version) is what its bytes say, so re-decoding it in
+// a code page would turn every letter into others ("åäö" into "Ã¥Ã¤Ã¶"); nor does a text read one
+// byte a character turn into Unicode halfway.
+bool EncodingLineApplies(std::string_view name, int32_t current)
+{
+    const int32_t named = EncodingFromName(name);
+    if (named < 0)
+        return false;
+    return named == current || (!IsUnicodeEncoding(named) && !IsUnicodeEncoding(current));
+}
+
+// Whether a character row can be applied as written to a text read in `encoding`; `pairs` gathers
+// the file's characters the rows map onto ours.
+bool CharacterRowApplies(std::string_view row, std::string_view reference, int32_t encoding,
+                         std::vector<std::pair<uint32_t, uint32_t>>& pairs)
+{
+    // In Unicode every character is itself: a row that is not ours names no other code page.
+    if (IsUnicodeEncoding(encoding))
+        return row == reference;
+    // One character of the file's code page for each of ours, a plain character (a blank between the
+    // groups, the "`") the same in both: a plain one read as a letter would change every text of the
+    // base ("U" TAB "Q" turns every "Q" into "Ä"). No character stands for two of ours.
+    const char* p = row.data();
+    const char* pEnd = p + row.size();
+    const char* q = reference.data();
+    const char* qEnd = q + reference.size();
+    while (p < pEnd && q < qEnd) {
+        const uint32_t from = Utf8NextCharIn(p, pEnd);
+        const uint32_t to = Utf8NextCharIn(q, qEnd);
+        if (from < 0x80 || to < 0x80) {
+            if (from != to)
+                return false;
+            continue;
+        }
+        const auto same = std::find_if(pairs.begin(), pairs.end(), [from](const auto& pair) { return pair.first == from; });
+        if (same != pairs.end() && same->second != to)
+            return false;
+        if (same == pairs.end())
+            pairs.emplace_back(from, to);
+    }
+    return p == pEnd && q == qEnd;
+}
+
+}  // namespace
+
 void BaseSectionReader::ReadCharacters()
 {
     base.LogOperation("characters section", nullptr, kLogReading);
     String encodingName;
     String rows[kCharacterRows.size()];
+    // The file's characters the rows so far map onto ours, so that no character stands for two.
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    std::string given;
     while (!Stopped() && reader.ReadLine()) {
         if (AtSectionMarker())
             break;
@@ -719,25 +794,33 @@ void BaseSectionReader::ReadCharacters()
         const int32_t keyLength = reader.TokenLength();
         const char key = keyLength > 0 ? reader.Token()[0] : '\0';
         String value;
-        const bool given = reader.NextFieldToString(value);
-        if (keyLength == 0 && !given)
+        const bool hasValue = reader.NextFieldToString(value);
+        if (keyLength == 0 && !hasValue)
             continue;  // an empty line
-        // A key of one letter from the table with its one value; the encoding one this version knows
-        // by its name, a character row not empty (the writer writes each row with its characters).
-        const bool row = std::any_of(kCharacterRows.begin(), kCharacterRows.end(),
-                                     [key](const auto& entry) { return entry.key == key; });
-        const bool known = key == 'E' || kSaverKeys.find(key) != std::string_view::npos || key == kSaveTimeKey || row;
-        if (!known || keyLength != 1 || (key == 'E' && EncodingFromName(value.CStr()) < 0) ||
-            (row && value.IsEmpty()) || reader.NextField())
+        // A key of one letter from the table with its one value, each key once; the encoding one that
+        // can be applied as written, a character row one that says which of the file's characters
+        // stands for each of ours (the writer writes each row with its characters). These are the
+        // data's encoding: a line that cannot be applied refuses the file.
+        const auto row = std::find_if(kCharacterRows.begin(), kCharacterRows.end(),
+                                      [key](const auto& entry) { return entry.key == key; });
+        const bool isRow = row != kCharacterRows.end() && keyLength == 1;
+        const bool known = keyLength == 1 && (key == 'E' || kSaverKeys.find(key) != std::string_view::npos ||
+                                              key == kSaveTimeKey || isRow);
+        const bool twice = known && given.find(key) != std::string::npos;
+        if (known && !twice)
+            given += key;
+        if (twice)
+            reader.NoteFieldNotAsWritten(NotAsWritten::givenTwice);
+        else if (!known || (key == 'E' && !EncodingLineApplies(value.View(), reader.Encoding())) ||
+                 (isRow && !CharacterRowApplies(value.View(), row->reference, reader.Encoding(), pairs)) ||
+                 reader.NextField())
             reader.NoteFieldNotAsWritten();
         if (key == 'E') {
             encodingName.Assign(value);
             continue;
         }
-        for (size_t i = 0; i < kCharacterRows.size(); ++i) {
-            if (key == kCharacterRows[i].key)
-                rows[i].Assign(value);
-        }
+        if (isRow)
+            rows[size_t(row - kCharacterRows.begin())].Assign(value);
         if (Importing())
             continue;
         if (size_t item = kSaverKeys.find(key); item != std::string_view::npos) {

@@ -13,11 +13,6 @@ namespace vek {
 
 namespace {
 
-bool IsTimestampByte(char c)
-{
-    return (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ' ' || c == ':';
-}
-
 void PutTimestampDateDigits(char*& cursor, PackedTimestamp t)
 {
     detail::CursorPutDateTextYear(cursor, PackedTimestampYear(t));
@@ -137,7 +132,7 @@ void StampedText::Parse(const char* bytes, int32_t n)
     if (!bytes || n <= 0)
         return;
     int32_t i = 0;
-    while (i < n && IsTimestampByte(bytes[i]))
+    while (i < n && IsStampTimeByte(bytes[i]))
         ++i;
     timestamp = ParsePackedTimestamp(bytes, i, -1);
     // The code: up to 3 bytes, never ending inside a character (a cut character would leave

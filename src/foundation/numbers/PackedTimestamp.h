@@ -56,6 +56,13 @@ void CursorPutPackedTimestampStyled(char*& cursor, PackedTimestamp t);
 // "2028-03-01 14:30", "202803"). No digit gives 0. Never reads beyond n bytes.
 PackedTimestamp ParsePackedTimestamp(const char* bytes, int32_t n, int32_t direction);
 
+// The bytes a stamp's text form begins its timestamp with (StampedText::Parse): digits, "-", ".",
+// ":" and the blank. A code that began with one would be read as part of the time.
+constexpr bool IsStampTimeByte(char c)
+{
+    return (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ' ' || c == ':';
+}
+
 // A stamp: when something was changed and the code (at most 3 bytes of UTF-8, NUL-terminated) of
 // the user who changed it. 8 bytes, as in card records.
 struct StampedText {

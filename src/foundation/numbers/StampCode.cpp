@@ -12,6 +12,8 @@ bool IsUserCodeAsWritten(std::string_view code)
 {
     if (code.empty() || code.size() >= sizeof(StampedText::code) || !Utf8IsValid(code))
         return false;
+    if (IsStampTimeByte(code.front()))
+        return false;
     const char* p = code.data();
     const char* end = p + code.size();
     while (p < end) {

@@ -183,10 +183,11 @@ public:
     bool NextFieldToHeapText(HeapText& field);
     bool NextFieldRawToString(String& text);
     bool NextFieldRawToHeapText(HeapText& field);
-    // The field's number (an integer field rounded and clamped as BytesToIntRounded does); an empty
-    // field is 0. False, the variable unchanged, at the line end and for a field that is not one
-    // number as written (ReadDecimalNumber: "1.2.3", "0x10", "12abc"), which is never taken for
-    // another number: its line is kept for FirstLineNotANumber.
+    // The field's number, a whole number in 32 bits in any spelling ReadDecimalNumber reads ("5",
+    // "05", "5.0"); an empty field is 0. False, the variable unchanged, at the line end and for a
+    // field that is not one number as written ("1.2.3", "0x10", "12abc") or is no whole number in
+    // that range ("5.4", "1e10"), which is never rounded or clamped into another: its line is kept
+    // for FirstLineNotANumber.
     bool NextFieldInt(int32_t& value);
     bool NextFieldDouble(double& value);
     // The first line where NextFieldInt or NextFieldDouble met a field that is not a number, or where

@@ -201,7 +201,14 @@ bool TextReader::NextFieldInt(int32_t& value)
         NoteNotANumber();
         return false;
     }
-    value = BytesToIntRounded(token, tokenLength);
+    // A whole number in any spelling ("05", "5.0") is that number; one with a fraction or beyond the
+    // range would be rounded or clamped into another, which is not the field as written.
+    const int32_t whole = BytesToIntRounded(token, tokenLength);
+    if (double(whole) != number) {
+        NoteNotANumber();
+        return false;
+    }
+    value = whole;
     return true;
 }
 

@@ -65,7 +65,7 @@ bool SameUser(const WebUser& a, const WebUser& b)
     }
     return SameText(a.name, b.name) && SameText(a.password, b.password) &&
            SameText(a.subsetName, b.subsetName) && SameText(a.templateFilter, b.templateFilter) &&
-           SameText(a.unreadLines, b.unreadLines) && a.language == b.language &&
+           SameText(a.unreadLines, b.unreadLines) && a.headerUnread == b.headerUnread && a.language == b.language &&
            a.secondLanguage == b.secondLanguage;
 }
 
@@ -109,9 +109,8 @@ void WriteLanguage(TextWriter& writer, const char* key, int32_t language)
 
 // The lines kept unread, as they came; where passwords are left out, a kept "U" line (a record of a
 // name given twice) is written without its fields after the name.
-void WriteUnreadLines(TextWriter& writer, ConstHeapText lines, WebUserPasswords passwords)
+void WriteUnreadLines(TextWriter& writer, std::string_view rest, WebUserPasswords passwords)
 {
-    std::string_view rest(lines != nullptr ? lines : "");
     while (!rest.empty()) {
         const size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
@@ -193,6 +192,41 @@ void KeepUnreadLine(WebUser& user, std::string_view line)
     lines.AppendBytes(line);
     lines.AppendChar('\n');
     SetHeapTextFromString(user.unreadLines, lines);
+}
+
+// The record's own "U" line kept as it came (WebUser::headerUnread), or empty.
+std::string_view KeptHeader(const WebUser& user)
+{
+    const std::string_view lines(user.unreadLines != nullptr ? user.unreadLines : "");
+    if (user.headerUnread == 0 || !lines.starts_with("U\t"))
+        return {};
+    return lines.substr(0, lines.find('\n'));
+}
+
+// Whether a kept "U" line still names the user and the password the record holds, as the reader
+// takes them from it.
+bool KeptHeaderNames(std::string_view header, const WebUser& user)
+{
+    const std::vector<std::string_view> fields = SplitFields(header);
+    String name;
+    name.AssignBytes(fields.size() > 1 ? fields[1] : std::string_view());
+    String password;
+    password.AssignBytes(fields.size() > 2 ? fields[2] : std::string_view());
+    CleanText(name);
+    CleanText(password);
+    return SameText(user.name, name.CStr()) && SameText(user.password, password.CStr());
+}
+
+// The writer's own "U" line: the name and, where passwords are written, the password.
+void WriteHeader(TextWriter& writer, const String& name, ConstHeapText password, WebUserPasswords passwords)
+{
+    writer.PutRawChar('U');
+    writer.PutSeparator();
+    writer.PutString(name);
+    writer.PutSeparator();
+    if (passwords == WebUserPasswords::write)
+        PutUserText(writer, password);
+    writer.EndRow();
 }
 
 int32_t CompareUsersByName(void* context, int32_t i, int32_t j)
@@ -454,6 +488,7 @@ void WebUserList::Read(TextReader& reader, WebUserReadMode mode, std::vector<Web
                 SetHeapTextFromString(current->password, password);
             if (!asWritten) {
                 KeepUnreadLine(*current, line);
+                current->headerUnread = 1;
                 note(line, WebUserLineFault::NotAsWritten);
             }
             continue;
@@ -491,13 +526,18 @@ void WebUserList::WriteUser(TextWriter& writer, int32_t i, WebUserPasswords pass
     // A "U" line without a name would hand the options that follow to the user before.
     if (name.IsEmpty())
         return;
-    writer.PutRawChar('U');
-    writer.PutSeparator();
-    writer.PutString(name);
-    writer.PutSeparator();
-    if (passwords == WebUserPasswords::write)
-        PutUserText(writer, user->password);
-    writer.EndRow();
+    std::string_view unread(user->unreadLines != nullptr ? user->unreadLines : "");
+    const std::string_view header = KeptHeader(*user);
+    if (!header.empty()) {
+        unread.remove_prefix(std::min(unread.size(), header.size() + 1));
+        // The user's name or password changed since: the line no longer says what the record holds.
+        if (!KeptHeaderNames(header, *user))
+            WriteHeader(writer, name, user->password, passwords);
+        else
+            WriteUnreadLines(writer, header, passwords);
+    } else {
+        WriteHeader(writer, name, user->password, passwords);
+    }
     // The single sign-on right stands before the texts, the other rights after them.
     WriteRight(writer, *user, WebUserRight::SingleSignOn);
     WriteOptionalText(writer, "SG", user->subsetName);
@@ -508,7 +548,7 @@ void WebUserList::WriteUser(TextWriter& writer, int32_t i, WebUserPasswords pass
     }
     WriteLanguage(writer, "LG", user->language);
     WriteLanguage(writer, "FR", user->secondLanguage);
-    WriteUnreadLines(writer, user->unreadLines, passwords);
+    WriteUnreadLines(writer, unread, passwords);
 }
 
 void WebUserList::WriteSection(TextWriter& writer) const

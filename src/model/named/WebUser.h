@@ -40,6 +40,10 @@ struct WebUser {
     int32_t language;        // UI language index 0-12, -1 none
     int32_t secondLanguage;  // -1 none
     HeapText unreadLines;    // null: every line of the record was read as written
+    // 1 when the first of `unreadLines` is the record's own "U" line (one with a field more, or a name
+    // or password not as written): the writer writes it in place of its own while it still names this
+    // user and password, so that it neither loses its fields nor becomes a second record of the name.
+    int32_t headerUnread;
 };
 
 // How Read treats a "U" line naming a user that exists.

@@ -501,6 +501,8 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
     autoOpen = false;
     viewFirst = 0;
     viewSecond = 0;
+    // Whether the lines after the last "VN" line belong to a selection whose name would not be kept.
+    bool unnamed = false;
     // The keys read so far, each with the selection it was read for (null: the subset's own), so
     // that a key given twice is noted: only one of the two would be kept.
     std::vector<std::pair<const SubsetSelection*, std::string>> seen;
@@ -558,11 +560,22 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
             String selectionName;
             reader.NextFieldRawToString(selectionName);
             current = FindSelection(selectionName.View());
-            // A selection named twice takes the lines of both; a name not kept as given is renamed.
+            unnamed = false;
+            // A selection named twice takes the lines of both. One whose name would not be kept as
+            // given is made under none: written under another name, beside its line kept as written,
+            // it would come back as a second selection at every save. Its lines are kept as written.
             asWritten = current == nullptr;
-            if (current == nullptr)
-                current = CreateSelection(selectionName.CStr());
+            if (current == nullptr) {
+                String kept;
+                kept.Assign(selectionName);
+                UniqueSelectionName(kept);
+                unnamed = kept.View() != selectionName.View();
+                if (!unnamed)
+                    current = CreateSelection(selectionName.CStr());
+            }
             asWritten = asWritten && current != nullptr && current->OperandName() == selectionName.View();
+        } else if (key.size() >= 2 && key[0] == 'V' && current == nullptr && unnamed) {
+            asWritten = false;
         } else if (key.size() >= 2 && key[0] == 'V') {
             if (current == nullptr) {
                 error = SubsetLineError::NoSelection;

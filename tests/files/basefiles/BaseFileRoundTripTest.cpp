@@ -552,9 +552,8 @@ TEST_F(BaseFileRoundTripTest, AReferenceDateNamingAPeriodOfATimeScaleIsKept)
     EXPECT_EQ(messages.codes, std::vector<int32_t>{});
 }
 
-// Files before version 20121122 are in the system code page; a "##Characters" row that differs
-// from the program's maps the file's characters onto the program's.
-TEST_F(BaseFileRoundTripTest, OlderFilesAndOtherCodePagesAreTranslated)
+// Files before version 20121122 are in the system code page.
+TEST_F(BaseFileRoundTripTest, OlderFilesAreReadInTheSystemCodePage)
 {
     // The first 4000 bytes are ASCII, so only the version tells the encoding: C3 84 is "Ä" in UTF-8
     // but "√Ñ" in Mac Roman, which the older file is in.
@@ -566,12 +565,82 @@ TEST_F(BaseFileRoundTripTest, OlderFilesAndOtherCodePagesAreTranslated)
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(TextOf(base->GetDimension(1).FindByCode("A")->text), "\xE2\x88\x9A\xC3\x91pfel");
     delete base;
+}
 
-    std::string rows = TextBase({"##VEK-Text\t121122", "", "##Characters", "U\t@\xC3\x81", "", "##Dimension\t2",
-                                 "B\t@rger", "", "##End"});
-    base = OpenBaseFile(FilePath(folder.Write("rows.vkx", rows)), nullptr, 0);
-    ASSERT_NE(base, nullptr);
-    EXPECT_EQ(TextOf(base->GetDimension(1).FindByCode("B")->text), "\xC3\x84rger");
+// The "##Characters" rows and encoding line are the data's encoding: one that can be applied as
+// written is (a row of another code page maps its characters onto ours, an "E" line names the code
+// page of an 8-bit text), any other refuses the file at its line; and what was read saves and reopens
+// to the same texts. Regression: "U" TAB "Q" turned every "Q" of the base into "Ä", and an "E" line
+// naming ISO-8859-1 in a UTF-8 file re-decoded every text ("åäö" as "Ã¥Ã¤Ã¶"), in silence.
+TEST_F(BaseFileRoundTripTest, CharacterRowsAndEncodingLinesApplyAsWrittenOrRefuse)
+{
+    // The "U" row in Mac Roman, and the same with its first two letters (Ä, Á) the other way round.
+    const std::string macRow = "\x80\xE7\xCB\xE5\xCC\xAE\x81 \xE8\x83\xE9\xE6 \xEC\xEA\xED\xEB \x85\xEE\xF1\xEF\xCD\xAF\xCE\x86\xF2\xF4\xF3 \x82\x84";
+    const std::string swapped = "\xE7\x80" + macRow.substr(2);
+    // An older text (the system code page, Mac Roman here) with the "##Characters" lines given and
+    // the component B of the text given.
+    auto older = [](std::initializer_list<std::string> characters, const std::string& text) {
+        std::string file = "##VEK-Text\t110101\r\r##Characters\r";
+        for (const std::string& line : characters)
+            file += line + "\r";
+        return file + "\r##Dimension\t2\rB\t" + text + "\r\r##End\r";
+    };
+    auto utf8 = [](std::initializer_list<std::string> characters, const std::string& text) {
+        std::string file = "\xEF\xBB\xBF##VEK-Text\t121122\r\r##Characters\r";
+        for (const std::string& line : characters)
+            file += line + "\r";
+        return file + "\r##Dimension\t2\rB\t" + text + "\r\r##End\r";
+    };
+    const std::string ourRow = "U\t\xC3\x84\xC3\x81\xC3\x80\xC3\x82\xC3\x83\xC3\x86\xC3\x85 \xC3\x8B\xC3\x89\xC3\x88\xC3\x8A "
+                               "\xC3\x8F\xC3\x8D\xC3\x8C\xC3\x8E \xC3\x96\xC3\x93\xC3\x92\xC3\x94\xC3\x95\xC3\x98\xC5\x92"
+                               "\xC3\x9C\xC3\x9A\xC3\x99\xC3\x9B \xC3\x87\xC3\x91";
+    const struct Case {
+        const char* name;
+        std::string file;
+        int64_t refusedAt;  // the line the refusal names, 0 when the file reads
+        const char* text;   // component B's text when it reads
+    } cases[] = {
+        {"our row", utf8({ourRow}, "\xC3\x84rger"), 0, "\xC3\x84rger"},
+        {"an encoding line naming the text's own", utf8({"E\tUTF-8"}, "Quantity"), 0, "Quantity"},
+        {"a row of one plain letter", utf8({"U\tQ"}, "Quantity"), 4, nullptr},
+        {"a row not ours in Unicode", utf8({"U\t\xC3\x81\xC3\x84" + ourRow.substr(6)}, "x"), 4, nullptr},
+        {"a row given twice", utf8({ourRow, ourRow}, "x"), 5, nullptr},
+        {"a code page named in a UTF-8 text", utf8({"E\tISO-8859-1"}, "\xC3\xA5\xC3\xA4\xC3\xB6"), 4, nullptr},
+        {"a code page's row with two letters swapped", older({"U\t" + swapped}, "\xE7rger"), 0, "\xC3\x84rger"},
+        {"a code page's row of one plain letter", older({"U\tQ"}, "Quantity"), 4, nullptr},
+        {"a code page's row with a plain letter for a letter", older({"U\tA" + macRow.substr(1)}, "x"), 4, nullptr},
+        {"a code page's row with a blank moved", older({"U\t" + macRow.substr(0, 6) + " " + macRow.substr(6, 1) + macRow.substr(8)}, "x"), 4, nullptr},
+        {"a code page's character for two letters", older({"U\t\x80\x80" + macRow.substr(2)}, "x"), 4, nullptr},
+        {"rows that map one character to two letters",
+         older({"U\t" + swapped, "L\t\x80" + std::string("\x87\x88\x89\x8B\xBE\x8C \x91\x8E\x8F\x90 \x95\x92\x93\x94 \x9A\x97\x98\x99\x9B\xBF\xCF\x9F\x9C\x9D\x9E \x8D\x96")}, "x"), 5, nullptr},
+        {"another code page named", older({"E\tISO-8859-1"}, "\xC4rger"), 0, "\xC3\x84rger"},
+        {"Unicode named in a code page's text", older({"E\tUTF-16LE"}, "x"), 4, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.codes.clear();
+        messages.texts.clear();
+        Base* base = OpenBaseFile(FilePath(folder.Write("rows.vkx", c.file)), nullptr, 0);
+        ClearError();
+        if (c.refusedAt > 0) {
+            EXPECT_EQ(base, nullptr);
+            ASSERT_EQ(messages.codes, std::vector<int32_t>{message::kBaseFileDamaged});
+            EXPECT_NE(messages.texts[0].find(" line " + std::to_string(c.refusedAt) + " "), std::string::npos)
+                << messages.texts[0];
+            delete base;
+            continue;
+        }
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(messages.codes, std::vector<int32_t>{});
+        EXPECT_EQ(TextOf(base->GetDimension(1).FindByCode("B")->text), c.text);
+        ASSERT_TRUE(SaveBaseToPath(*base, FilePath(folder.Path("saved.vkx")), nullptr));
+        delete base;
+        base = OpenBaseFile(FilePath(folder.Path("saved.vkx")), nullptr, 0);
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(TextOf(base->GetDimension(1).FindByCode("B")->text), c.text);
+        delete base;
+        ClearError();
+    }
 }
 
 }  // namespace

@@ -156,6 +156,41 @@ TEST(WebUserTest, ARecordWithALineNotAsWrittenGrantsItsUserNothing)
     }
 }
 
+// A user's own "U" line that is not as written (a field more, a name or password not as the writer
+// writes them) is written back in its place, so the next read finds the same one record and tells
+// the same line; once the user's name or password is changed, the writer's own line says what it
+// holds. Regression: the line was written after the record, where the next read took it for a second
+// record of the name and told it as a duplicate.
+TEST(WebUserTest, AUsersOwnLineNotAsWrittenIsWrittenInItsPlace)
+{
+    for (const char* header : {"U\tbob\tpw\tx", "U\t bob\tpw", "U\tbob\tpw \t", "U\tbob\t\x01pw"}) {
+        SCOPED_TRACE(header);
+        const std::string lines = "U\tamy\ta1\r" + std::string(header) + "\rBD\rZZ\rU\tzed\tz1\r";
+        WebUserList list(nullptr);
+        ReadUsers(list, lines);
+        TextWriter writer;
+        list.Write(writer);
+        const std::string written = Written(writer);
+        std::string kept = header;
+        kept.erase(kept.find_last_not_of('\t') + 1);
+        EXPECT_NE(written.find("\r" + kept + "\rBD\rZZ\rU\tzed"), std::string::npos) << written;
+        WebUserList again(nullptr);
+        std::vector<WebUserLineNote> notes;
+        TextReader reader(written.data(), int64_t(written.size()));
+        again.Read(reader, WebUserReadMode::refill, nullptr, &notes);
+        EXPECT_TRUE(again.Equals(list));
+        ASSERT_EQ(notes.size(), 2u);
+        EXPECT_EQ(notes[0].fault, WebUserLineFault::NotAsWritten);
+        EXPECT_EQ(notes[0].line, kept);
+        EXPECT_FALSE(again.CheckLogin("bob", "pw"));
+
+        WebUserList::SetUserText(list.Find("bob")->name, "bert");
+        TextWriter renamed;
+        list.Write(renamed);
+        EXPECT_NE(Written(renamed).find("\rU\tbert\tpw\rBD\rZZ\r"), std::string::npos) << Written(renamed);
+    }
+}
+
 // The lines of a record without a name belong to no user: noted, and given to none.
 TEST(WebUserTest, LinesOfNoUserAreNotedAndGivenToNone)
 {
