@@ -18,7 +18,9 @@ TEST(UserCode, NoCodeNoStamp)
     EXPECT_TRUE(stamp.IsEmpty());
 }
 
-TEST(UserCode, CodesAreTrimmedAndLongOnesNotCutWithoutConsent)
+// A code is taken as written or not at all: trimmed, " AB" would be another user's code than the one
+// given, and a stamp would read a leading blank as part of its time.
+TEST(UserCode, CodesAreTakenAsWrittenAndLongOnesNotCutWithoutConsent)
 {
     ClearUserCode();
     struct Case {
@@ -27,10 +29,11 @@ TEST(UserCode, CodesAreTrimmedAndLongOnesNotCutWithoutConsent)
         const char* code;
     };
     const Case cases[] = {
-        {"  AB ", true, "AB"},
-        {"ABCDE", false, "AB"},  // the question's unattended answer keeps the old code
-        {"", true, ""},          // an empty code is a code
         {"XYZ", true, "XYZ"},
+        {"  AB ", false, "XYZ"},
+        {"1AB", false, "XYZ"},
+        {"ABCDE", false, "XYZ"},  // the question's unattended answer keeps the old code
+        {"AB ", true, "AB "},     // a blank after the first character is read back from a stamp
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1089,9 +1089,6 @@ inline bool Has(std::string_view text, std::string_view part)
 inline const std::vector<KnownFault>& KnownFaults()
 {
     static const std::vector<KnownFault> faults = {
-        {"a \"##Characters\" character row or encoding line the reader cannot apply as written is taken, "
-         "and the texts are decoded by it",
-         "edit", [](const Silent& silent) { return silent.section == "Characters"; }},
         {"a \"##Protection\" line's password is not kept as the file holds it", "edit",
          [](const Silent& silent) { return silent.section == "Protection"; }},
         {"a subset's line that cannot be read as written (a value, a line given twice, one of another "
@@ -1110,9 +1107,6 @@ inline const std::vector<KnownFault>& KnownFaults()
              return value && kKeys.count(key) != 0 &&
                     (silent.section == "Templates" || silent.section == "Defaults" || silent.section == "ImportSetup");
          }},
-        {"a dimension's index size (\"-EC\", \"-EH\") of a fraction or beyond any size is taken as "
-         "another size, with no word",
-         "edit", [](const Silent& silent) { return Has(silent.kind, "Dimension|-E") && Has(silent.kind, "= 1"); }},
         {"a cards template whose columns line (\"P\") changes loses its layout widths line (\"YW\"), "
          "with no word",
          "edit", [](const Silent& silent) { return silent.kind.rfind("Templates|P|", 0) == 0 && silent.line == "YW"; }},
@@ -1148,8 +1142,6 @@ inline const std::vector<KnownFault>& KnownFaults()
          "edit", [](const Silent& silent) {
              return Has(silent.kind, "Dimension|component|field") && Has(silent.kind, "a blank before");
          }},
-        {"a user code the command line takes is saved in change stamps that do not reopen as given", "save",
-         [](const Silent& silent) { return silent.kind.rfind("--user", 0) == 0; }},
     };
     return faults;
 }

@@ -567,8 +567,8 @@ bool BaseSectionReader::TakeSectionName(BaseFileSection section)
     const bool more = reader.NextField();
     reader.RestartLine();
     (void)reader.NextField();
-    // An object's name as given: one with a control character or a blank at either end would be kept
-    // without it, under another name than the file's.
+    // An object's name as given: one with a control character would be kept without it, under another
+    // name than the file's. Blanks around it are no part of it, as around every field.
     const bool object = section == BaseFileSection::SaveSetup || section == BaseFileSection::ImportSetup ||
                         section == BaseFileSection::TimeScale || section == BaseFileSection::Macro ||
                         section == BaseFileSection::Subset;
@@ -582,6 +582,7 @@ bool BaseSectionReader::TakeSectionName(BaseFileSection section)
         clean.Assign(raw);
         RemoveControlChars(clean);
         clean.Trim(' ');
+        raw.Trim(' ');
         nameAsGiven = clean.View() == raw.View();
     }
     // The name as the lists look their objects up: control characters out, blanks trimmed, and

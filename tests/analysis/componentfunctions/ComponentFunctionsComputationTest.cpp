@@ -312,7 +312,7 @@ TEST_F(ComponentFunctionsComputationTest, InUseKeepsOnlyRowsThatALineReached)
 
 // A selection column's subset formula may name the subsets a run is given besides the base's (a table
 // window's own, AnalysisHost::SelectionSubsets): "S1" is the window's S1, the lines on A. A run without
-// them knows the base's subsets only, where the name is unknown (4707) and the column takes every
+// them knows the base's subsets only, where the name is unknown (4707) and the column takes no
 // line. Regression: taking the template reported the name as unknown before any run.
 TEST_F(ComponentFunctionsComputationTest, ASelectionColumnNamesTheRunsOwnSubsets)
 {
@@ -340,7 +340,7 @@ TEST_F(ComponentFunctionsComputationTest, ASelectionColumnNamesTheRunsOwnSubsets
     struct Case {
         AnalysisHost* host;
         double root;  // rolled up: the lines taken
-    } cases[] = {{&window, 10.0}, {&plain, 30.0}, {&window, 10.0}};
+    } cases[] = {{&window, 10.0}, {&plain, 0.0}, {&window, 10.0}};
     for (const Case& c : cases) {
         ClearError();
         MessageCatcher run;

@@ -861,7 +861,7 @@ TEST(TimeFunctionsFaultTest, TemplatesOverATinyBase)
 
 // A selection row's subset formula may name the subsets a run is given besides the base's (a table
 // window's own, AnalysisHost::SelectionSubsets): "S1" is the window's S1, the lines below 10. A run
-// without them knows the base's subsets only, where the name is unknown (4707) and the row takes every
+// without them knows the base's subsets only, where the name is unknown (4707) and the row takes no
 // line; the row keeps the name for the next run that has them. Regression: taking the texts reported
 // the name as unknown before any run, with or without the window's subsets.
 TEST_F(TimeFunctionsComputationTest, ASelectionRowNamesTheRunsOwnSubsets)
@@ -890,9 +890,9 @@ TEST_F(TimeFunctionsComputationTest, ASelectionRowNamesTheRunsOwnSubsets)
     OwnSubsetsHost window;
     window.list = &own;
     const std::vector<double> onlySmall{0, 5, 12, 3};
-    const std::vector<double> everyLine{100, 30, 12, 3};
+    const std::vector<double> noLine{0, 0, 0, 0};
     for (const auto& [host, expected] : {std::pair<AnalysisHost*, const std::vector<double>*>{&window, &onlySmall},
-                                         {&host, &everyLine},
+                                         {&host, &noLine},
                                          {&window, &onlySmall}}) {
         ClearError();
         MessageCatcher run;

@@ -373,11 +373,9 @@ std::vector<DamageCase> DamageCases()
          message::kBaseFileDamaged, 4},
         {"character key unknown", TextBase({"##VEK-Text\t121122", "", "##Characters", "E\tUTF-9", "", "##End"}),
          message::kBaseFileDamaged, 4},
-        // Regression: the name was kept without its control character or blank, in silence.
+        // Regression: the name was kept without its control character, in silence.
         {"time scale named with a control character", TextBase({"##VEK-Text\t121122", "", "##TimeScale\tQ\x01",
                                                               "240101-1\tQ1", "", "##End"}), message::kBaseFileDamaged, 3},
-        {"macro named with a blank before", TextBase({"##VEK-Text\t121122", "", "##Macro\t M", "M\tsave", "",
-                                                      "##End"}), message::kBaseFileDamaged, 3},
         {"header version 999999", TextBase({"##VEK-Text\t999999", "", "##End"}), message::kDamagedBase, 1},
         {"empty file", "", message::kNotABase, 1},
         {"garbage bytes", binary, message::kNotABase, 1},

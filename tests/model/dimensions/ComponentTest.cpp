@@ -167,7 +167,7 @@ TEST_F(ComponentTest, LookupOfTypedTexts)
     }
     // Only the given length is read, and at most 255 bytes are used.
     EXPECT_EQ(CodeOf(base->ComponentAt(base->LookupComponent(1, "4010xyz", 4))), "4010");
-    std::string longText = "4010 " + std::string(400, 'x');
+    std::string longText = "4010 Rent" + std::string(400, ' ');
     EXPECT_EQ(CodeOf(base->ComponentAt(base->LookupComponent(1, longText.c_str(), int32_t(longText.size())))), "4010");
 }
 
