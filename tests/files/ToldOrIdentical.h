@@ -1116,11 +1116,6 @@ inline const std::vector<KnownFault>& KnownFaults()
              return silent.kind.rfind("Templates|FN|", 0) == 0 || silent.kind.rfind("Templates|FD|", 0) == 0 ||
                     silent.kind.rfind("Templates|VC|line given twice", 0) == 0;
          }},
-        {"a template's record header (\"#C\", \"#L\") after a blank is taken as a line of the record "
-         "before it, its lines then lost or moved with no word",
-         "edit", [](const Silent& silent) {
-             return silent.section == "Templates" && Has(silent.kind, "|#") && Has(silent.kind, "field 0 a blank before");
-         }},
         {"an encoding's name (\"xeE\") with a blank before it or in another case is taken as the "
          "encoding, and written in its own form",
          "edit", [](const Silent& silent) { return Has(silent.kind, "|xeE|field 1"); }},

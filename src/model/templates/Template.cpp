@@ -312,9 +312,12 @@ std::vector<bool> Template::ReadKeyLines(TextReader& fileReader, const Definitio
             continue;
         // The file's reader tells the line; the template keeps it as it stood.
         const size_t at = size_t(first - 1);
-        // A line of no key may be a header that lost its kind ("\tName"): the lines after it, read
-        // into this template, were meant for another, so the file is refused at it.
-        fileReader.NoteLineNotAsWritten(lines.numbers[at], key.empty() ? NotAsWritten::header : WhyNoted(keyLines, first, last),
+        // A line of no key may be a header that lost its kind ("\tName"), and one whose key is a
+        // header after blanks (" #C") is one the section reader did not take as such: the lines after
+        // it, read into this template, were meant for another, so the file is refused at it.
+        const size_t keyStart = key.find_first_not_of(' ');
+        const bool header = key.empty() || (keyStart != std::string::npos && keyStart > 0 && key[keyStart] == '#');
+        fileReader.NoteLineNotAsWritten(lines.numbers[at], header ? NotAsWritten::header : WhyNoted(keyLines, first, last),
                                         lines.Line(at));
         for (int64_t line = first; line <= last; ++line) {
             noted[size_t(line - 1)] = true;

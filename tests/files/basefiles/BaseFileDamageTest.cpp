@@ -262,6 +262,10 @@ std::vector<DamageCase> DamageCases()
                                               "##Dimension\t2", "B\tBeta", "", "##End"}), message::kBaseFileDamaged, 6},
         {"base options section twice", TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "CN\t3", "",
                                                  "##BaseOptions", "LH", "", "##End"}), message::kBaseFileDamaged, 6},
+        // Regression: the header after a blank was read as a line of the template before it, and the
+        // lines after it were merged into that template.
+        {"template header after a blank", TextBase({"##VEK-Text\t121122", "", "##Templates", "#C\tSales", "xM\t120",
+                                                    " #L\tLines", "", "##End"}), message::kBaseFileDamaged, 6},
         {"templates section twice", TextBase({"##VEK-Text\t121122", "", "##Templates", "#C\tSales", "",
                                               "##Templates", "#L\tLines", "", "##End"}), message::kBaseFileDamaged, 6},
         {"defaults section twice", TextBase({"##VEK-Text\t121122", "", "##Defaults", "#C", "xM\t120", "",
