@@ -1119,11 +1119,6 @@ inline const std::vector<KnownFault>& KnownFaults()
         {"an encoding's name (\"xeE\") with a blank before it or in another case is taken as the "
          "encoding, and written in its own form",
          "edit", [](const Silent& silent) { return Has(silent.kind, "|xeE|field 1"); }},
-        {"a dimension option line after a blank (\" -C\", \" -N\") is a component line of that code: the "
-         "option it set is gone and the cards' codes read otherwise",
-         "edit", [](const Silent& silent) {
-             return silent.kind.rfind("Dimension|-", 0) == 0 && Has(silent.kind, "|field 0 a blank before");
-         }},
         {"a component whose code begins with \"-\" (\"-5\") has its text changed (case, blanks, another "
          "text) with no word",
          "edit", [](const Silent& silent) { return silent.kind.rfind("Dimension|value|field 1", 0) == 0; }},

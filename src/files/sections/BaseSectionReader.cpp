@@ -1206,6 +1206,17 @@ void BaseSectionReader::ReadDimensionLines(int32_t d)
                 hostIndexLine = {reader.LineCount(), dimension.HostIndexSize()};
             continue;
         }
+        // Among the options, a line that is one after blanks (" -C") would be a component of that
+        // code: the option it sets is lost and the codes are read otherwise. (The writer writes a
+        // code that starts with "-" after a "--" line, without a blank.)
+        if (options && n >= 2 && field[0] == ' ') {
+            const std::string_view key(field, size_t(n));
+            const size_t start = key.find_first_not_of(' ');
+            if (start != std::string_view::npos && key[start] == '-') {
+                reader.NoteFieldNotAsWritten();
+                continue;
+            }
+        }
         options = false;
         if (dashLine > 0 && !Importing() && n > 0) {
             if (field[0] != '-') {

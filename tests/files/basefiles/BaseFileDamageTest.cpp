@@ -206,6 +206,9 @@ std::vector<DamageCase> DamageCases()
         {"line outside any section", TextBase({"##VEK-Text\t121122", "stray", "##End"}), message::kBaseFileDamaged, 2},
         {"dimension names given twice", TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", "-N\tA\tAs",
                                                   "-N\tB\tBs", "", "##End"}), message::kBaseFileDamaged, 5},
+        // Regression: it was a component "-C", and the option it set was lost.
+        {"dimension option after a blank", TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", " -C\tU",
+                                                     "A\tAlpha", "", "##End"}), message::kBaseFileDamaged, 4},
         {"options ended before a code without a dash", TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", "--",
                                                                  "A\tAlpha", "", "##End"}), message::kBaseFileDamaged, 4},
         {"code index smaller than its components", TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", "-EC\t1",
