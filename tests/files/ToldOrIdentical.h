@@ -37,6 +37,7 @@
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/base/BaseProtection.h"
+#include "model/named/NamedObjects.h"
 #include "model/selections/SubsetFormula.h"
 #include "platform/FilePath.h"
 
@@ -359,8 +360,9 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          const std::string code = line.text.substr(start, tab - start);
          const std::string rest = line.text.substr(tab);
          std::vector<std::string> forms;
-         // A code that would start a section or an option line is written after a blank.
-         const std::string lead = code.rfind("-", 0) == 0 || code.rfind("#", 0) == 0 ? " " : "";
+         // A code that would start a section is written after a blank (one that starts with "-" after
+         // a "--" line, which ends the options).
+         const std::string lead = IsSectionMarker(code.data(), int32_t(code.size())) ? " " : "";
          for (int32_t codeMode : {-1, 0, 1}) {
              for (int32_t restMode : {-1, 0, 1, 2, 3})
                  forms.push_back(lead + cased(code, codeMode) + cased(rest, restMode));
@@ -1119,9 +1121,6 @@ inline const std::vector<KnownFault>& KnownFaults()
         {"an encoding's name (\"xeE\") with a blank before it or in another case is taken as the "
          "encoding, and written in its own form",
          "edit", [](const Silent& silent) { return Has(silent.kind, "|xeE|field 1"); }},
-        {"a component whose code begins with \"-\" (\"-5\") has its text changed (case, blanks, another "
-         "text) with no word",
-         "edit", [](const Silent& silent) { return silent.kind.rfind("Dimension|value|field 1", 0) == 0; }},
         {"a card line's code in another case comes back otherwise than in its dimension's case",
          "edit", [](const Silent& silent) {
              return silent.kind.rfind("Cards|L|field", 0) == 0 && Has(silent.kind, "in the other case");
