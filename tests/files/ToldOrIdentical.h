@@ -1127,10 +1127,6 @@ inline const std::vector<KnownFault>& KnownFaults()
          }},
         {"a components template's level options (\"K\") shortened are completed with no word", "edit",
          [](const Silent& silent) { return silent.kind.rfind("Templates|K|field 1 shortened", 0) == 0; }},
-        {"a dimension's component text or host code with a blank before it is trimmed with no word",
-         "edit", [](const Silent& silent) {
-             return Has(silent.kind, "Dimension|component|field") && Has(silent.kind, "a blank before");
-         }},
     };
     return faults;
 }

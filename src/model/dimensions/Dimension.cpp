@@ -374,10 +374,11 @@ void Dimension::NormalizeTexts(String& code, std::string& text, String& host) co
     }
     for (char& c : text)
         blankStructure(c);
+    // A field's trailing blanks are no part of it; its leading ones are, and a text or host code
+    // written with them is kept as written (trimmed, it came back from a save changed in silence).
     code.RemoveAll(' ');
     text.erase(text.find_last_not_of(' ') + 1);
-    text.erase(0, text.find_first_not_of(' '));
-    host.Trim(' ');
+    host.TrimTrailing(' ');
     CStrChangeCase(code.Data(), options.codeMode);
     CStrChangeCase(text.data(), options.textMode);
     CStrChangeCase(host.Data(), options.hostMode);

@@ -153,7 +153,8 @@ public:
     int32_t StoredTextWidth() const { return options.textWidth; }
     int32_t StoredHostWidth() const { return options.hostWidth; }
 
-    // Removes every blank from the code, trims text and host, then converts the three by the modes.
+    // Removes every blank from the code and the trailing blanks of text and host, then converts the
+    // three by the modes.
     // The text is a std::string: it has no length limit, where a String keeps 32600 bytes.
     void NormalizeTexts(String& code, std::string& text, String& host) const;
     // Enters the component into the indexes (creating them on first use, growing them when full).

@@ -363,6 +363,17 @@ TEST_F(BaseFileRoundTripTest, CodesThatStartASectionAreKeptAsCodes)
     EXPECT_EQ(base->LineCount(), 2);
 }
 
+// Regression: a component's text or host code written after blanks was trimmed, and the save wrote
+// another line with no word.
+TEST_F(BaseFileRoundTripTest, ComponentTextsAndHostCodesKeepTheirLeadingBlanks)
+{
+    const std::string text = TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", "A\t Alpha\t  HA", "", "##End"});
+    folder.Write("blanks.vkx", text);
+    const std::string first = LoadAndSave(folder.Path("blanks.vkx"), "first.vkx");
+    EXPECT_EQ(messages.codes, std::vector<int32_t>{});
+    EXPECT_NE(first.find("\rA\t Alpha\t  HA\r"), std::string::npos) << first;
+}
+
 // Fault 9: a file naming thousands of codes that do not exist showed a message for each (a line on
 // stderr each, 40 s for two million); the first of each kind is shown, the rest told once with a count,
 // the file and the first one's line.
