@@ -18,6 +18,7 @@
 #include "foundation/strings/CString.h"
 #include "foundation/memory/HashTable.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/numbers/IntegerText.h"
 #include "foundation/strings/OptionLetters.h"
 #include "foundation/strings/String.h"
 #include "foundation/streams/TextReader.h"
@@ -169,11 +170,16 @@ bool Dimension::ReadOption(TextReader& reader, const char* key)
         if (!read || (options.codeWidth == 0 && options.textWidth == 0 && options.hostWidth == 0))
             reader.NoteFieldNotAsWritten();
     } else if (name == "-EC" || name == "-EH") {
-        int32_t value = 0;
-        if (!reader.NextFieldInt(value) || value < 1) {
+        // The size as the writer writes it, digits only: a fraction or an exponent (1.5, 1e301) was
+        // rounded or read digit by digit as another size. Digits beyond any size are a size too large.
+        const std::string_view text = reader.NextField() ? TokenView(reader) : std::string_view();
+        if (text.empty() || text[0] < '1' || text[0] > '9' || text.find_first_not_of("0123456789") != std::string_view::npos) {
             reader.NoteFieldNotAsWritten();
             return true;
         }
+        int32_t value = INT32_MAX;
+        if (!ReadWholeNumber(text, value))
+            value = INT32_MAX;
         tooLarge = value > kMaxIndexSize;
         (name == "-EC" ? options.codeIndexSize : options.hostIndexSize) = tooLarge ? kMaxIndexSize : value;
     } else {

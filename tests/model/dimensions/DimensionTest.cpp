@@ -220,6 +220,9 @@ TEST_F(DimensionTest, OptionLinesFromFilesAreTakenAsTheyStandOrIgnored)
         {"-EC\t16777217\r", 0, 3, kMaxIndexSize, false, false},
         {"-EC\t2147483647\r", 0, 3, kMaxIndexSize, false, false},
         {"-EC\t-5\r", 0, 3, 10, false},
+        // Regression: a fraction was rounded, and an exponent read digit by digit (1e301 as 1301).
+        {"-EC\t1.5\r", 0, 3, 10, false},
+        {"-EC\t1e301\r", 0, 3, 10, false},
         {"-X\t+\r", 0, 3, 10, true},
         {"-X\t?\r", 0, 3, 10, false},
         {"-Q\tanything\r", 0, 3, 10, false},
