@@ -240,7 +240,8 @@ inline std::multiset<std::string> ShownColumnCodes(std::string_view value)
 //   - a letter row ("D", "R", "T" of the table kinds) is one letter per value field or dimension of
 //     the base: the writer completes a shorter row with the defaults and leaves out letters for
 //     fields the base lacks, so that one row is the start of the other;
-//   - the options of a level the definition lacks ("K" of the hierarchical kinds) wait unwritten;
+//   - the options of a level the definition lacks ("K" of the hierarchical kinds) wait unwritten, and
+//     a level's letters left out at its field's end keep their defaults;
 //   - a sort key's fields ("C", "D", "T", "V"), a components column's flags and the shown columns of
 //     the table kinds ("P", which the table shows in its own column order) are sets: each read comes
 //     back, in the writer's order.
@@ -280,6 +281,9 @@ inline bool CompletedAsWritten(const BaseTextLine& read, std::string_view saved)
     const bool column = kind == 'P' && key.size() == 2 && key[0] == 'Q';
     for (size_t i = 1; i < fields.size() && i < back.size(); ++i) {
         if (fields[i].empty() || fields[i] == back[i])
+            continue;
+        // A level's letters left out at the field's end keep their defaults, which the writer writes.
+        if (levelOptions && back[i].substr(0, fields[i].size()) == fields[i])
             continue;
         if (!(column && i == 1 && fields[i].find_first_not_of(back[i]) == std::string_view::npos))
             return false;
@@ -1125,8 +1129,6 @@ inline const std::vector<KnownFault>& KnownFaults()
          "edit", [](const Silent& silent) {
              return silent.kind.rfind("Cards|L|field", 0) == 0 && Has(silent.kind, "in the other case");
          }},
-        {"a components template's level options (\"K\") shortened are completed with no word", "edit",
-         [](const Silent& silent) { return silent.kind.rfind("Templates|K|field 1 shortened", 0) == 0; }},
     };
     return faults;
 }
