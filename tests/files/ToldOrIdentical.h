@@ -567,6 +567,16 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          return written ? std::vector<std::string>{*written} : std::vector<std::string>{};
      },
      true},
+    {"an export encoding (\"xeE\") is read by any of its whole names, with or without blanks, \"-\" and "
+     "capitals, and the writer writes its short name",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         const std::vector<std::string_view> fields = LineFields(line.text);
+         if (!IsAnalysisTemplateLine(line) || fields.size() != 2 || fields[0] != "xeE")
+             return {};
+         const int32_t encoding = EncodingFromExactName(fields[1]);
+         return encoding >= 0 ? std::vector<std::string>{"xeE\t" + std::string(EncodingShortName(encoding))}
+                              : std::vector<std::string>{};
+     }},
     {"an empty subset formula stated is the formula the writer leaves out",
      [](const BaseTextLine& line) -> std::vector<std::string> {
          const bool empty = line.section == "Subset" && (line.text == "F" || line.text.rfind("F\t", 0) == 0) &&
@@ -1122,9 +1132,6 @@ inline const std::vector<KnownFault>& KnownFaults()
              return silent.kind.rfind("Templates|FN|", 0) == 0 || silent.kind.rfind("Templates|FD|", 0) == 0 ||
                     silent.kind.rfind("Templates|VC|line given twice", 0) == 0;
          }},
-        {"an encoding's name (\"xeE\") with a blank before it or in another case is taken as the "
-         "encoding, and written in its own form",
-         "edit", [](const Silent& silent) { return Has(silent.kind, "|xeE|field 1"); }},
         {"a card line's code in another case comes back otherwise than in its dimension's case",
          "edit", [](const Silent& silent) {
              return silent.kind.rfind("Cards|L|field", 0) == 0 && Has(silent.kind, "in the other case");
