@@ -420,7 +420,7 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          return completed ? std::vector<std::string>{written} : std::vector<std::string>{};
      }},
     {"a card line's amounts are numbers: the writer writes each in its own form (an empty one as 0), "
-     "its text as read and its codes in upper case",
+     "its text as read and its codes in the case their dimension keeps them in",
      [](const BaseTextLine&) -> std::vector<std::string> { return {}; }, false,
      [](const BaseTextLine& line, std::string_view saved) {
          if (line.section != "Cards" || line.text.rfind("L", 0) != 0 || saved.substr(0, 1) != "L")
@@ -444,6 +444,7 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          if (read.size() != back.size())
              return false;
          bool amounts = true;
+         bool textRead = false;
          for (size_t i = 0; i < read.size(); ++i) {
              double a = 0;
              double b = 0;
@@ -453,8 +454,10 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
                      return false;
                  continue;
              }
-             // The text (the first field after the amounts) as read, the codes in the upper case.
-             const bool text = i == 0 || (number(read[i - 1], a) && number(back[i - 1], b));
+             // The text (the first field after the amounts) as read, the codes (after it, whether they
+             // are numbers, empty or words) in the case their dimension keeps them in.
+             const bool text = !textRead;
+             textRead = true;
              if (text ? read[i] != back[i] : !CStrEqualNoCase(read[i], back[i]))
                  return false;
          }
@@ -1131,10 +1134,6 @@ inline const std::vector<KnownFault>& KnownFaults()
          "edit", [](const Silent& silent) {
              return silent.kind.rfind("Templates|FN|", 0) == 0 || silent.kind.rfind("Templates|FD|", 0) == 0 ||
                     silent.kind.rfind("Templates|VC|line given twice", 0) == 0;
-         }},
-        {"a card line's code in another case comes back otherwise than in its dimension's case",
-         "edit", [](const Silent& silent) {
-             return silent.kind.rfind("Cards|L|field", 0) == 0 && Has(silent.kind, "in the other case");
          }},
     };
     return faults;
