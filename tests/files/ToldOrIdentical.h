@@ -282,6 +282,9 @@ inline bool CompletedAsWritten(const BaseTextLine& read, std::string_view saved)
     for (size_t i = 1; i < fields.size() && i < back.size(); ++i) {
         if (fields[i].empty() || fields[i] == back[i])
             continue;
+        // A components column's width of 0 is its default, which the writer leaves empty.
+        if (column && i == 2 && fields[i] == "0" && back[i].empty())
+            continue;
         // A level's letters left out at the field's end keep their defaults, which the writer writes.
         if (levelOptions && back[i].substr(0, fields[i].size()) == fields[i])
             continue;
@@ -293,16 +296,24 @@ inline bool CompletedAsWritten(const BaseTextLine& read, std::string_view saved)
 
 // A template line that states only defaults (every field after its key empty or left out) of a key
 // the writer leaves out at its default: statistics, colourings and item displays, widths, notes and
-// the ZC text, the period width, a sort of none.
+// the ZC text, the period width, a sort of none. The numbers whose readers take 0 for the default
+// (widths, the export sizes and margins, the interest rates) state it by 0 as well.
 inline bool StatesOnlyDefaults(const BaseTextLine& line)
 {
     static const std::vector<std::string_view> kLeftOutAtDefault = {"H",  "R",  "T",  "wC", "wY", "wL", "wH", "wV",
                                                                     "wD", "ZC", "xN", "PW", "S",  "SV"};
+    static const std::vector<std::string_view> kZeroIsDefault = {"wC", "wY", "wL", "wH", "wV", "wD", "PW", "xE",
+                                                                 "xT", "xM", "xP", "xS", "xeW", "xeH", "+", "-"};
     if (!IsAnalysisTemplateLine(line))
         return false;
     const std::vector<std::string_view> fields = LineFields(line.text);
-    return std::find(kLeftOutAtDefault.begin(), kLeftOutAtDefault.end(), fields[0]) != kLeftOutAtDefault.end() &&
-           std::all_of(fields.begin() + 1, fields.end(), [](std::string_view field) { return field.empty(); });
+    auto among = [&fields](const std::vector<std::string_view>& keys) {
+        return std::find(keys.begin(), keys.end(), fields[0]) != keys.end();
+    };
+    const bool zero = among(kZeroIsDefault);
+    return (among(kLeftOutAtDefault) || zero) &&
+           std::all_of(fields.begin() + 1, fields.end(),
+                       [zero](std::string_view field) { return field.empty() || (zero && field == "0"); });
 }
 
 // The canonical forms: what the writer always writes in place of what was read, each a decision.
@@ -1114,17 +1125,15 @@ inline const std::vector<KnownFault>& KnownFaults()
          "key) is taken in part, and the save does not reopen to what was read",
          "edit", [](const Silent& silent) { return silent.section == "Subset"; }},
         // Found by this check, each too large to mend with it.
-        {"a template's, a template default's or an import setup's number stated at a bound (0, -1, "
-         "1e301: a width, a column's decimals, an item display, a period width, a setup's field) is "
-         "taken as the default and left out of the save, with no word",
+        {"an import setup's number stated at a bound (0, -1, 1e301: a setup's field) is taken as the default "
+         "and left out of the save, with no word",
          "edit",
          [](const Silent& silent) {
-             static const std::set<std::string> kKeys = {"Q", "v", "w", "x", "P", "-", "D", "R", "S", "T", "V"};
+             static const std::set<std::string> kKeys = {"R", "V", "T", "S", "D"};
              const std::string_view kind = silent.kind;
              const bool value = Has(kind, "= 0") || Has(kind, "= -1") || Has(kind, "= 1e301");
              const std::string key = std::string(kind.substr(kind.find('|') + 1, 1));
-             return value && kKeys.count(key) != 0 &&
-                    (silent.section == "Templates" || silent.section == "Defaults" || silent.section == "ImportSetup");
+             return value && kKeys.count(key) != 0 && silent.section == "ImportSetup";
          }},
         {"a cards template whose columns line (\"P\") changes loses its layout widths line (\"YW\"), "
          "with no word",
