@@ -1125,13 +1125,13 @@ inline const std::vector<KnownFault>& KnownFaults()
          "key) is taken in part, and the save does not reopen to what was read",
          "edit", [](const Silent& silent) { return silent.section == "Subset"; }},
         // Found by this check, each too large to mend with it.
-        {"an import setup's number stated at a bound (0, -1, 1e301: a setup's field) is taken as the default "
-         "and left out of the save, with no word",
+        {"an import setup's number stated at a bound (0, -1: a setup's field) is taken as the default and "
+         "left out of the save, with no word",
          "edit",
          [](const Silent& silent) {
-             static const std::set<std::string> kKeys = {"R", "V", "T", "S", "D"};
+             static const std::set<std::string> kKeys = {"R", "T", "S", "D"};
              const std::string_view kind = silent.kind;
-             const bool value = Has(kind, "= 0") || Has(kind, "= -1") || Has(kind, "= 1e301");
+             const bool value = Has(kind, "= 0") || Has(kind, "= -1");
              const std::string key = std::string(kind.substr(kind.find('|') + 1, 1));
              return value && kKeys.count(key) != 0 && silent.section == "ImportSetup";
          }},

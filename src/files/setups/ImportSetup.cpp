@@ -193,15 +193,16 @@ SetupKeyRead ReadLineFieldKey(TextReader& reader, std::string_view key, LineFiel
         return result;
     };
     if (key == "V") {
-        // Every factor as written, or the line is refused whole: "1.2.3" is no factor 12.3. An empty
-        // field leaves its column's factor; a line of none says nothing.
+        // Every factor as written, or the line is refused whole: "1.2.3" is no factor 12.3, and one
+        // beyond what a base holds (1e301) makes no amount a base could take. An empty field leaves its
+        // column's factor; a line of none says nothing.
         std::array<double, kAmountColumnCount> factors = record.factors;
         bool any = false;
         for (int32_t i = 0; i < kAmountColumnCount && reader.NextFieldRaw(); ++i) {
             std::string_view text = SetupFieldToken(reader);
             if (text.empty())
                 continue;
-            if (!ReadDecimalNumber(text, factors[size_t(i)]) || !std::isfinite(factors[size_t(i)]))
+            if (ReadFileAmount(text, factors[size_t(i)]) != FileAmount::held)
                 return read(false, "V");
             any = true;
         }

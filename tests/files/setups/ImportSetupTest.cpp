@@ -239,6 +239,7 @@ TEST_F(ImportSetupTest, LinesNotTakenAsWrittenAreNotedAndKept)
         {"", "V\t1.2.3", NotAsWritten::value},
         {"", "V\tabc", NotAsWritten::value},
         {"", "V\t2\tx", NotAsWritten::value},
+        {"", "V\t1e301", NotAsWritten::value},  // regression: beyond what a base holds, taken in silence
         {"", "V", NotAsWritten::value},
         {"", "A\tUTF-9", NotAsWritten::value},
         {"", "A\tutf-8", NotAsWritten::value},
