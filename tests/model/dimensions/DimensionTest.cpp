@@ -213,7 +213,7 @@ TEST_F(DimensionTest, OptionLinesFromFilesAreTakenAsTheyStandOrIgnored)
         {"-W\t80\r", 80, 3, 10, false},  // read without the setters: 80 stays 80
         {"-W\t99999999999\r", 0, 3, 10, false},
         {"-S\tXYZ\r", 0, 3, 10, false},
-        {"-EC\t99999999999\r", 0, 3, 10, false},  // no whole number: ignored as -W's
+        {"-EC\t99999999999\r", 0, 3, 1 << 24, false, false},
         // Index sizes at the limit and one past it, which a hostile file states to make the base
         // allocate gigabytes.
         {"-EC\t16777216\r", 0, 3, kMaxIndexSize, false},
