@@ -280,9 +280,9 @@ bool RestNamesComponent(const Component& c, const char* rest)
         return true;
     const std::string_view text = c.text != nullptr ? std::string_view(c.text) : std::string_view();
     const std::string_view host = c.host != nullptr ? std::string_view(c.host) : std::string_view();
-    const std::string both = std::string(host) + " " + std::string(text);
-    return CStrStartsWithNoCase(text, typed) || CStrStartsWithNoCase(host, typed) ||
-           (!host.empty() && CStrStartsWithNoCase(std::string_view(both), typed));
+    if (CStrStartsWithNoCase(text, typed) || CStrStartsWithNoCase(host, typed))
+        return true;
+    return !host.empty() && CStrStartsWithNoCase(std::string(host) + " " + std::string(text), typed);
 }
 
 // The component of a subtree that `accept` admits and that `better` prefers to every other one
