@@ -10,6 +10,7 @@
 #include "files/basefiles/BaseFiles.h"
 #include "files/sections/BaseSectionWriter.h"
 #include "files/format/BlockContainer.h"
+#include "files/setups/SaveFilter.h"
 #include "files/setups/SaveSettings.h"
 #include "files/sie/SieExport.h"
 #include "foundation/messages/Message.h"
@@ -145,6 +146,19 @@ bool SaveBaseFile(Base& base, const FilePath& path, const SaveSettings* settings
     ScopedSaveSettings scoped(base, std::move(copy));
     const SaveSettings& current = scoped.Settings();
     bool saved = false;
+    // A selection that cannot be computed admits no card: saved by it, the file would lose every card
+    // it was meant to keep, so nothing is written and the old file stays.
+    std::string part;
+    if (SaveFilter::SelectionCannotBeComputed(base, current, part)) {
+        if (!IsErrorPending()) {
+            SetErrorCode(message::kSaveSelectionUncomputable);
+            GetPendingError().message.AddFileName(path.CStr());
+            GetPendingError().message.AddTextBytes(part.data(), int32_t(part.size()));
+        }
+        record.cancelled = true;
+        base.LogOperation("file", path.CStr(), kLogClosed);
+        return false;
+    }
     switch (current.Format()) {
     case kSaveFormatText:
         saved = SaveBaseTextFile(base, path, current);

@@ -53,10 +53,39 @@ std::unique_ptr<SaveFilter> SaveFilter::FromSettings(Base& base, const SaveSetti
         if (!templateLineCollector(base, settings, *lines))
             lines.reset();
     }
+    return std::make_unique<SaveFilter>(base, SelectionTextsFor(base, settings), settings.FilterLevel(), std::move(lines));
+}
+
+const SelectionTexts* SaveFilter::SelectionTextsFor(const Base& base, const SaveSettings& settings)
+{
     const SelectionTexts* texts = settings.HasSelection() ? settings.CardSelection() : nullptr;
-    if (texts != nullptr && &texts->GetBase() != &base)
-        texts = nullptr;  // a selection made for another base names none of this one's components
-    return std::make_unique<SaveFilter>(base, texts, settings.FilterLevel(), std::move(lines));
+    return texts != nullptr && &texts->GetBase() == &base ? texts : nullptr;
+}
+
+bool SaveFilter::SelectionCannotBeComputed(Base& base, const SaveSettings& settings, std::string& part)
+{
+    part.clear();
+    const SelectionTexts* texts = SelectionTextsFor(base, settings);
+    if (texts == nullptr)
+        return false;
+    const SaveFilter probe(base, texts, settings.FilterLevel(), nullptr);
+    const Selection& selection = probe.selection;
+    if (!selection.CannotBeComputed())
+        return false;
+    if (selection.Formula().CannotBeComputed()) {
+        ConstHeapText formula = selection.SubsetText();
+        part.assign(formula != nullptr ? formula : "");
+        return true;
+    }
+    const ComponentSelection& components = selection.Components();
+    for (int32_t d = 0; d < int32_t(kDimensionCount) && part.empty(); ++d) {
+        if (!components.IsRefused(d))
+            continue;
+        String text;
+        components.FormatDimension(d, text, " ");
+        part.assign(text.CStr());
+    }
+    return true;
 }
 
 bool SaveFilter::LineMatches(const CardLine* line) const

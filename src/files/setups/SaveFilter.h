@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "foundation/memory/BitSet.h"
 #include "model/cards/Card.h"
@@ -43,6 +44,11 @@ public:
     // selection, other formats with the dimension or card section on and a selection, or "only lines
     // of saved templates" on.
     static std::unique_ptr<SaveFilter> FromSettings(Base& base, const SaveSettings& settings);
+    // Whether the selection the settings save by cannot be computed as written (a part of it names
+    // what the base lacks, cannot be read, or leads back to itself): it admits no card, and a save by
+    // it would write a base without the cards it was meant to keep. `part` gets the text at fault
+    // (the subset formula, else the first dimension text refused), empty when no text tells it.
+    static bool SelectionCannotBeComputed(Base& base, const SaveSettings& settings, std::string& part);
 
     bool CardPasses(const Card* card) const;
     bool GroupPasses(const CardGroup* group) const;
@@ -51,6 +57,9 @@ public:
     int32_t FilterLevel() const { return filterLevel; }
 
 private:
+    // The settings' selection texts when they filter by them: texts made for this base only (a
+    // selection made for another names none of its components).
+    static const SelectionTexts* SelectionTextsFor(const Base& base, const SaveSettings& settings);
     // A line that the selection and the template lines both pass, whatever the level.
     bool LineMatches(const CardLine* line) const;
     bool GroupMatches(const CardGroup* group) const;

@@ -380,6 +380,51 @@ TEST(SaveSetupTest, ASetupThatKeepsALineIsNotRun)
     ClearError();
 }
 
+// Regression: a save setup whose card selection could not be computed (a subset that does not exist,
+// a component the base lacks) admitted no card and wrote a base without its cards over the target,
+// reported as saved. The save is refused, naming the target and the part at fault, and the file stays.
+TEST(SaveSetupTest, ASelectionThatCannotBeComputedSavesNothing)
+{
+    ClearError();
+    test::ScratchFolder folder;
+    Base base(FilePath(folder.Path("own.vkx")), 0);
+    base.SetUnattended(true);
+    base.AddComponent(1, "3000", nullptr, nullptr);
+    base.UpdateDimensionsInUse();
+    base.SetupDimensionOrder();
+    SaveSetupList& setups = BaseFileRecord::Of(base).SaveSetups();
+    struct Case {
+        const char* setup;
+        const char* line;
+        const char* told;  // the part the message names
+    };
+    const Case cases[] = {
+        {"Nosubset", "BS\tNo such subset", "No such subset"},
+        {"Nocode", "BD2\t9999", "9999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setup);
+        ReadSection(setups, Lines({std::string("##SaveSetup\t") + c.setup, "FT", c.line}));
+        RunCommandText(base, "save target.vkx");
+        const std::string before = folder.Read("target.vkx");
+        ASSERT_NE(before.find("3000"), std::string::npos);
+        test::MessageLog messages;
+        RunCommandText(base, std::string("save target.vkx s=") + c.setup);
+        ASSERT_FALSE(messages.codes.empty());
+        EXPECT_EQ(messages.codes.back(), message::kSaveSelectionUncomputable);
+        EXPECT_NE(messages.texts.back().find("target.vkx"), std::string::npos) << messages.texts.back();
+        EXPECT_NE(messages.texts.back().find(c.told), std::string::npos) << messages.texts.back();
+        EXPECT_EQ(folder.Read("target.vkx"), before);
+        ClearError();
+    }
+    ReadSection(setups, Lines({"##SaveSetup\tKnown", "FT", "BD2\t3000"}));
+    test::MessageLog messages;
+    RunCommandText(base, "save known.vkx s=Known");
+    EXPECT_TRUE(messages.codes.empty()) << (messages.texts.empty() ? "" : messages.texts.front());
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("known.vkx")));
+    ClearError();
+}
+
 struct ChangeLog : ChangeReceiver {
     void OnBaseChange(const ChangeRecord& record) override
     {
