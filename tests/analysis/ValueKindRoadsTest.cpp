@@ -264,6 +264,51 @@ TEST_F(ValueKindRoadsTest, FormulasThatDoNotCompileAreRefusedOnEveryRoad)
     }
 }
 
+// Regression: a template whose selection names what cannot be computed showed no line, and the road
+// that ran it (a window, `analyze`, the export, the XML answer) told the formula but not whose it was.
+// Every kind of template tells its own name, a time-functions row or a component-functions column its
+// own, with the part at fault.
+TEST_F(ValueKindRoadsTest, SelectionsThatCannotBeComputedTellWhoseTheyAre)
+{
+    struct Row {
+        const char* path;   // the template
+        const char* after;  // the line the subset condition goes after
+        const char* line;
+        const char* owner;  // what the message names
+    };
+    const Row rows[] = {
+        {"Sales by card", "BD2\t3010\r", "BS\tNo such subset\r", "Sales by card"},
+        {"Bank account", "BD2\t1930\r", "BS\tNo such subset\r", "Bank account"},
+        {"Accounts by cost centre", "#P\tAccounts by cost centre\r", "BS\tNo such subset\r", "Accounts by cost centre"},
+        {"Sales by month", "VN\tSales\tBicycle sales in the month\r", "VS\tNo such subset\r", "Sales"},
+        {"Turnover by cost centre", "VN\tW\tService income\r", "VS\tNo such subset\r", "W"},
+    };
+    const std::string example = ExampleBytes();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        std::string bytes = example;
+        const size_t at = bytes.find(row.after);
+        ASSERT_NE(at, std::string::npos);
+        bytes.insert(at + std::string(row.after).size(), row.line);
+        std::unique_ptr<Base> base(OpenBaseFile(FilePath(folder.Write("example.vkx", bytes)), nullptr, 0));
+        ASSERT_NE(base, nullptr);
+        Template* node = base->FindTemplate(row.path);
+        ASSERT_NE(node, nullptr);
+        std::unique_ptr<AnalysisComputation> computation = MakeAnalysisComputation(*node);
+        ASSERT_NE(computation, nullptr);
+        computation->SetPeriod(AnalysisPeriod{});
+        test::MessageLog messages;
+        AnalysisHost host;
+        computation->Compute(host);
+        const auto told = std::find(messages.codes.begin(), messages.codes.end(), message::kSelectionUncomputable);
+        ASSERT_NE(told, messages.codes.end());
+        const std::string& text = messages.texts[size_t(told - messages.codes.begin())];
+        EXPECT_NE(text.find(std::string("“") + row.owner + "”"), std::string::npos) << text;
+        EXPECT_NE(text.find("No such subset"), std::string::npos) << text;
+        ClearError();
+    }
+}
+
 // What the formula language allows stays allowed: decimal numbers as the files hold them, numbers in
 // hexadecimal, an "if" without its last argument.
 TEST_F(ValueKindRoadsTest, FormulasAsWrittenCompile)

@@ -66,6 +66,8 @@ void CardsAnalysis::SetPeriod(const AnalysisPeriod& period)
 void CardsAnalysis::Compute(AnalysisHost& host)
 {
     CompiledSelection selection(definition->GetBase(), definition->Selection(), SelectionCheck::None, host.SelectionSubsets());
+    ConstHeapText name = definition->GetName();
+    selection.SetOwnerName(name != nullptr ? name : "");
     computation.Recalculate(host, selection);
 }
 

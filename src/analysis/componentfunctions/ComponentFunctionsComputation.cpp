@@ -284,6 +284,7 @@ void ComponentFunctionsComputation::Recalculate(AnalysisHost& runHost)
             column.withFurtherSubsets = further != nullptr;
         }
         column.selection->SetLineFilter(lineFilter);
+        column.selection->SetOwnerName(column.name);
         // A field the base does not have would read past the line's values, and counting another
         // one instead would show figures nobody asked for.
         if (column.valueField < 0 || column.valueField >= base.ValueCount()) {

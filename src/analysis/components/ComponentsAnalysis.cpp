@@ -39,6 +39,8 @@ void ComponentsAnalysis::Compute(AnalysisHost& host)
 {
     CompiledSelection selection(definition.GetBase(), definition.Selection(), SelectionCheck::None, host.SelectionSubsets());
     selection.SetLineFilter(lineFilter);
+    ConstHeapText name = definition.GetName();
+    selection.SetOwnerName(name != nullptr ? name : "");
     computation.Recalculate(host, selection);
 }
 

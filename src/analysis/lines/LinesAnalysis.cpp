@@ -65,6 +65,8 @@ void LinesAnalysis::Compute(AnalysisHost& host)
 {
     CompiledSelection selection(definition->GetBase(), definition->Selection(), SelectionCheck::None, host.SelectionSubsets());
     selection.SetLineFilter(lineFilter);
+    ConstHeapText name = definition->GetName();
+    selection.SetOwnerName(name != nullptr ? name : "");
     computation.Recalculate(host, selection);
     // The charts spread the lines of a day across the day's width.
     computation.ComputePlotPositions();

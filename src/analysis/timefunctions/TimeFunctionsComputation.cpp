@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "analysis/AnalysisCodes.h"
+#include "analysis/CompiledSelection.h"
 #include "analysis/timefunctions/TimeFunctionFormulaRow.h"
 #include "analysis/timefunctions/TimeFunctionRunState.h"
 #include "analysis/timefunctions/TimeFunctionSelectionRow.h"
@@ -367,6 +368,7 @@ bool TimeFunctionsComputation::CheckRun(AnalysisHost& host)
             failedRow = row.get();
             return false;
         }
+        TellUncomputableSelection(selectionRow.RunSelection(), row->Name().View());
     }
     TimeFunctionRow* cyclic = nullptr;
     if (int32_t code = FindSelfDependence(cyclic); code != 0) {

@@ -69,23 +69,7 @@ bool SaveFilter::SelectionCannotBeComputed(Base& base, const SaveSettings& setti
     if (texts == nullptr)
         return false;
     const SaveFilter probe(base, texts, settings.FilterLevel(), nullptr);
-    const Selection& selection = probe.selection;
-    if (!selection.CannotBeComputed())
-        return false;
-    if (selection.Formula().CannotBeComputed()) {
-        ConstHeapText formula = selection.SubsetText();
-        part.assign(formula != nullptr ? formula : "");
-        return true;
-    }
-    const ComponentSelection& components = selection.Components();
-    for (int32_t d = 0; d < int32_t(kDimensionCount) && part.empty(); ++d) {
-        if (!components.IsRefused(d))
-            continue;
-        String text;
-        components.FormatDimension(d, text, " ");
-        part.assign(text.CStr());
-    }
-    return true;
+    return probe.selection.CannotBeComputed(part);
 }
 
 bool SaveFilter::LineMatches(const CardLine* line) const

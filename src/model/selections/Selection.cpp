@@ -306,4 +306,24 @@ void Selection::OnBaseChange(const ChangeRecord& record)
         UpdateSetValues();
 }
 
+bool Selection::CannotBeComputed(std::string& part) const
+{
+    part.clear();
+    if (!CannotBeComputed())
+        return false;
+    if (formula.CannotBeComputed()) {
+        ConstHeapText text = SubsetText();
+        part.assign(text != nullptr ? text : "");
+        return true;
+    }
+    for (int32_t d = 0; d < int32_t(kDimensionCount) && part.empty(); ++d) {
+        if (!components.IsRefused(d))
+            continue;
+        String text;
+        components.FormatDimension(d, text, " ");
+        part.assign(text.CStr());
+    }
+    return true;
+}
+
 }  // namespace vek

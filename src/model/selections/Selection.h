@@ -113,6 +113,9 @@ public:
     // A part that could not be read as written (refused, kept unread) or a subset condition that
     // cannot be computed: the selection admits no line, and a formula naming it admits nothing.
     bool CannotBeComputed() const { return components.AdmitsNothing() || formula.CannotBeComputed(); }
+    // CannotBeComputed, with the text that tells the part at fault in `part`: the subset formula, else
+    // the first dimension text refused; empty when no text tells it (a value or text condition).
+    bool CannotBeComputed(std::string& part) const;
 
     // The set parts as caption and value, in summary order.
     void CollectSummary(std::vector<SelectionSummaryItem>& items) const;

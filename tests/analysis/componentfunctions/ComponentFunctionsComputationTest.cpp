@@ -313,7 +313,7 @@ TEST_F(ComponentFunctionsComputationTest, InUseKeepsOnlyRowsThatALineReached)
 // A selection column's subset formula may name the subsets a run is given besides the base's (a table
 // window's own, AnalysisHost::SelectionSubsets): "S1" is the window's S1, the lines on A. A run without
 // them knows the base's subsets only, where the name is unknown (4707) and the column takes no
-// line. Regression: taking the template reported the name as unknown before any run.
+// line, told last with the column's name (3917). Regression: taking the template reported the name as unknown before any run.
 TEST_F(ComponentFunctionsComputationTest, ASelectionColumnNamesTheRunsOwnSubsets)
 {
     SubsetList own(base, SubsetListKind::Local);
@@ -346,7 +346,7 @@ TEST_F(ComponentFunctionsComputationTest, ASelectionColumnNamesTheRunsOwnSubsets
         MessageCatcher run;
         analysis.Compute(*c.host);
         EXPECT_FALSE(IsErrorPending());
-        EXPECT_EQ(run.Code(), c.host == &window ? 0 : message::kUnknownSubsetOperand);
+        EXPECT_EQ(run.Code(), c.host == &window ? 0 : message::kSelectionUncomputable);
         ASSERT_GT(analysis.Engine().RowCount(), 0);
         EXPECT_EQ(analysis.Engine().RolledUpValue(0, 0), c.root);
     }

@@ -862,7 +862,7 @@ TEST(TimeFunctionsFaultTest, TemplatesOverATinyBase)
 // A selection row's subset formula may name the subsets a run is given besides the base's (a table
 // window's own, AnalysisHost::SelectionSubsets): "S1" is the window's S1, the lines below 10. A run
 // without them knows the base's subsets only, where the name is unknown (4707) and the row takes no
-// line; the row keeps the name for the next run that has them. Regression: taking the texts reported
+// line, told last with the row's name (3917); the row keeps the name for the next run that has them. Regression: taking the texts reported
 // the name as unknown before any run, with or without the window's subsets.
 TEST_F(TimeFunctionsComputationTest, ASelectionRowNamesTheRunsOwnSubsets)
 {
@@ -899,7 +899,7 @@ TEST_F(TimeFunctionsComputationTest, ASelectionRowNamesTheRunsOwnSubsets)
         computation.Compute(*host);
         EXPECT_FALSE(IsErrorPending());
         EXPECT_EQ(Column(0), *expected);
-        EXPECT_EQ(run.Code(), host == &window ? 0 : message::kUnknownSubsetOperand);
+        EXPECT_EQ(run.Code(), host == &window ? 0 : message::kSelectionUncomputable);
     }
     ClearError();
 }
