@@ -12,6 +12,23 @@ namespace vek {
 
 namespace {
 
+// The number of a card key as written: 1 to 10 decimal digits of a value in 1..kOpenEndNumber.
+bool ReadCardKeyNumber(std::string_view digits, int32_t& number)
+{
+    if (digits.empty() || digits.size() > 10)
+        return false;
+    int64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > int64_t(kOpenEndNumber))
+        return false;
+    number = int32_t(value);
+    return true;
+}
+
 int32_t NumberForDirection(int32_t direction)
 {
     return direction > 0 ? kOpenEndNumber : 1;
@@ -177,19 +194,14 @@ bool ReadCardKeyAsWritten(std::string_view text, int32_t direction, CardKey& key
     const size_t dash = text.find('-');
     const std::string_view date = text.substr(0, dash);
     const std::string_view number = dash == std::string_view::npos ? std::string_view() : text.substr(dash + 1);
-    if (date.empty() || date.size() > 8 || number.size() > 10)
+    if (date.empty() || date.size() > 8)
         return false;
     for (char c : date) {
         if (c < '0' || c > '9')
             return false;
     }
-    int64_t value = 0;
-    for (char c : number) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    if (!number.empty() && (value < 1 || value > int64_t(kOpenEndNumber)))
+    int32_t value = 0;
+    if (!number.empty() && !ReadCardKeyNumber(number, value))
         return false;
     PackedDate day = 0;
     if (date.size() == 6) {
@@ -204,12 +216,26 @@ bool ReadCardKeyAsWritten(std::string_view text, int32_t direction, CardKey& key
         day = MakePackedDate(read.year, read.month, read.day);
     }
     key.date = day;
-    key.number = number.empty() ? NumberForDirection(direction) : int32_t(value);
+    key.number = number.empty() ? NumberForDirection(direction) : value;
     return true;
 }
 
 bool ReadStoredCardKey(std::string_view text, CardKey& key, CardNumberForm* numberForm)
 {
+    // Nearly every card line of a base file holds "YYMMDD-number": read where its parts stand, without
+    // searching the text for its dash twice (an open reads millions of them).
+    if (text.size() > 7 && text[6] == '-') {
+        const std::string_view number = text.substr(7);
+        PackedDate day = 0;
+        int32_t value = 0;
+        if (!ReadCardKeyNumber(number, value) || !detail::ReadSixDigitDate(text.substr(0, 6), day))
+            return false;
+        key.date = day;
+        key.number = value;
+        if (numberForm != nullptr)
+            *numberForm = CardNumberForm{int32_t(number.size()), number[0] == '0'};
+        return true;
+    }
     const size_t dash = text.find('-');
     if ((dash != 6 && dash != 8) || dash + 1 == text.size() || !ReadCardKeyAsWritten(text, 0, key))
         return false;
