@@ -40,14 +40,19 @@ inline void WriteComponentNumber(uint8_t* p, int32_t width, uint32_t number)
     WriteLineComponentNumbers(p, &number, 1, width);
 }
 
-// The largest of the first `count` numbers of a line's row (0 for none).
-inline uint32_t LargestNumber(const uint32_t* numbers, int32_t count)
+// The bits of the first `count` numbers of a line's row or-ed together (0 for none). Every width's
+// largest number (LineComponentWidthMaximum) is all ones, so a number is too wide for a width exactly
+// when this is above that width's largest: every line made asks, and an or of a few numbers costs a
+// fraction of an unsigned maximum taken with vector instructions that have no unsigned compare.
+inline uint32_t NumberBits(const uint32_t* numbers, int32_t count)
 {
-    uint32_t largest = 0;
+    uint32_t bits = 0;
     for (int32_t slot = 0; slot < count; ++slot)
-        largest = std::max(largest, numbers[slot]);
-    return largest;
+        bits |= numbers[slot];
+    return bits;
 }
+static_assert(LineComponentWidthMaximum(2) == 0xFFFFu && LineComponentWidthMaximum(3) == 0xFFFFFFu &&
+              LineComponentWidthMaximum(4) == 0xFFFFFFFFu);
 
 inline uint8_t* RecordBytes(CardLine* line)
 {
@@ -106,11 +111,11 @@ void Base::GetLineComponents(const CardLine* line, uint32_t* out) const
 
 void Base::SetLineComponents(CardLine* line, const uint32_t* numbers)
 {
-    const uint32_t largest = LargestNumber(numbers, cards.dimsInUse);
-    if (largest > LineComponentWidthMaximum(cards.componentWidth)) {
+    const uint32_t bits = NumberBits(numbers, cards.dimsInUse);
+    if (bits > LineComponentWidthMaximum(cards.componentWidth)) {
         uint32_t index = line->index;
-        WidenComponentWidth(largest > LineComponentWidthMaximum(3) ? 4 : 3);
-        if (largest > LineComponentWidthMaximum(cards.componentWidth))
+        WidenComponentWidth(bits > LineComponentWidthMaximum(3) ? 4 : 3);
+        if (bits > LineComponentWidthMaximum(cards.componentWidth))
             return;
         line = LineAt(index);
     }
@@ -125,7 +130,7 @@ CardLine* Base::CreateLine(CardGroup* group, const double* values, const uint32_
         return nullptr;
     const uint32_t index = line->index;
     SetLineValues(line, values);
-    if (LargestNumber(numbers, cards.dimsInUse) > LineComponentWidthMaximum(cards.componentWidth)) {
+    if (NumberBits(numbers, cards.dimsInUse) > LineComponentWidthMaximum(cards.componentWidth)) {
         // The records are widened (and move); should that fail, the line keeps the defaults.
         SetLineComponents(line, cards.defaultComponents.data());
         SetLineComponents(line, numbers);
