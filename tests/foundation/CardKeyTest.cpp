@@ -204,6 +204,18 @@ TEST(CardKeyTest, StoredKeysAreReadOnlyWhole)
         {"240110-x", "refused"},
         {"-001", "refused"},
         {"", "refused"},
+        // A six-digit date is read where its dash stands: the number's bounds and digits, and a date
+        // that holds a dash of its own.
+        {"240110-0000000007", "2024-01-10 #7"},
+        {"240110-2147483647", "2024-01-10 #end"},
+        {"240110-2147483648", "refused"},
+        {"240110-00000000007", "refused"},
+        {"240110-1-2", "refused"},
+        {"240110- 1", "refused"},
+        {"2-0110-001", "refused"},
+        {"24011a-001", "refused"},
+        {"240229-1", "2024-02-29 #1"},
+        {"230229-1", "refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
