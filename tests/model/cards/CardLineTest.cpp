@@ -85,6 +85,11 @@ TEST_F(CardLineTest, LinesMadeWithTheirValuesAndComponents)
         {7, false, 2, 7},
         {70000, false, 3, 70000},
         {70000, true, 2, 3},  // the root
+        // The widths' bounds, the numbers' bits or-ed with the other slots' (5 and 6).
+        {0xFFFF, false, 2, 0xFFFF},
+        {0x10000, false, 3, 0x10000},
+        {0xFFFFFF, false, 3, 0xFFFFFF},
+        {0x1000000, false, 4, 0x1000000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wide);
