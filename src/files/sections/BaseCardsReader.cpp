@@ -87,6 +87,22 @@ int64_t CardsPiecesApplied()
     return cardsPiecesApplied.load(std::memory_order_relaxed);
 }
 
+namespace {
+
+// Whether a cards line holds nothing after its first `first` fields, as CardsLineEnds tells of the
+// rest of a line: the fields TextReader::NextFieldsRaw found (`count`; none without `fields`), then
+// those it left to the reader.
+bool CardsFieldsEnd(TextReader& reader, const TextReader::FieldSpan* fields, int32_t count, int32_t first)
+{
+    for (int32_t i = first; fields != nullptr && i < count; ++i) {
+        if (!fields[i].Trimmed().empty())
+            return false;
+    }
+    return CardsLineEnds(reader);
+}
+
+}  // namespace
+
 // Taken for every reference of every line read on one thread: inlined, as the call was a third of its
 // instructions.
 [[gnu::always_inline]] inline BaseSectionReader::ReferenceEntry* BaseSectionReader::ReferenceSlot(int32_t d, const char* text,
@@ -276,6 +292,13 @@ void BaseSectionReader::ReadCardsSection(CardsForm form)
         } else if (p[0] == 'L') {
             if (!ReadLineLine(fields, fieldCount))
                 break;
+        } else if (p[0] == 'G') {
+            // A card's lines and their group lines are taken from the fields found, not read again.
+            if (!ReadGroupLine(fields[0].Trimmed(), fields, fieldCount))
+                break;
+        } else if (p[0] == 'C' && !(fieldCount > 1 && TextReader::LongTextGoesOn(fields[1].View()))) {
+            if (!ReadCardLine(fields[0].Trimmed(), fields, fieldCount))
+                break;
         } else {
             reader.RestartLine();
             if (!ReadCardsLine())
@@ -444,7 +467,7 @@ void BaseSectionReader::NoteCardNumberForm(CardNumberForm form, int64_t line)
     }
 }
 
-bool BaseSectionReader::ReadCardLine(std::string_view key)
+bool BaseSectionReader::ReadCardLine(std::string_view key, const TextReader::FieldSpan* fields, int32_t fieldCount)
 {
     FinishCard();
     if (IsErrorPending())
@@ -470,10 +493,20 @@ bool BaseSectionReader::ReadCardLine(std::string_view key)
     HeapText title = nullptr;
     // A title there was no memory for refuses the file (as a card or a line there is no memory for
     // does) rather than leave the card without it.
-    if (!reader.NextLongTextField(title) && reader.TokenLength() > 0 && !IsErrorPending())
+    bool titleRead;
+    int32_t titleBytes;
+    if (fields != nullptr) {
+        const std::string_view piece = fieldCount > 1 ? fields[1].View() : std::string_view();
+        titleRead = fieldCount > 1 && TextReader::LongTextPieceToHeapText(piece, title);
+        titleBytes = int32_t(piece.size());
+    } else {
+        titleRead = reader.NextLongTextField(title);
+        titleBytes = reader.TokenLength();
+    }
+    if (!titleRead && titleBytes > 0 && !IsErrorPending())
         SetOutOfMemoryError();
     made->title = title;
-    if (!CardsLineEnds(reader)) {
+    if (!CardsFieldsEnd(reader, fields, fieldCount, 2)) {
         ReportDamage(message::kBaseFileDamaged);
         return false;
     }
@@ -532,7 +565,7 @@ void BaseSectionReader::ReadStampsLine(std::string_view key)
         SetOutOfMemoryError();
 }
 
-bool BaseSectionReader::ReadGroupLine(std::string_view key)
+bool BaseSectionReader::ReadGroupLine(std::string_view key, const TextReader::FieldSpan* fields, int32_t fieldCount)
 {
     if (skippingCard)
         return true;
@@ -540,7 +573,7 @@ bool BaseSectionReader::ReadGroupLine(std::string_view key)
         ReportDamage(message::kBaseFileDamaged);
         return false;
     }
-    if (!CardsLineEnds(reader)) {
+    if (!CardsFieldsEnd(reader, fields, fieldCount, 1)) {
         ReportDamage(message::kBaseFileDamaged);
         return false;
     }

@@ -251,14 +251,18 @@ private:
     // One line of a "##Cards" section (not empty, not a marker); false stops the section.
     bool ReadCardsLine();
     bool ReadCardsOption(std::string_view key);
-    bool ReadCardLine(std::string_view key);
+    // A "C" line: its title and the rest of the line from the reader after the key, or, with `fields`,
+    // from the fields TextReader::NextFieldsRaw found from its start (`fieldCount` of them, a title of
+    // one line) and then the reader.
+    bool ReadCardLine(std::string_view key, const TextReader::FieldSpan* fields = nullptr, int32_t fieldCount = 0);
     // A card whose number is written in `form` at the line: today's form pads every card number to
     // the base's width, and a plain one within it is the same number (CardNumberFitsWidth); told at
     // the end of the read, when the width is known (StatedOptionsKept).
     void NoteCardNumberForm(CardNumberForm form, int64_t line);
     void ReadNotesLine(std::string_view key);
     void ReadStampsLine(std::string_view key);
-    bool ReadGroupLine(std::string_view key);
+    // A "G" line, its rest read as a "C" line's.
+    bool ReadGroupLine(std::string_view key, const TextReader::FieldSpan* fields = nullptr, int32_t fieldCount = 0);
     // An "L" line, from the line's start; or one whose fields TextReader::NextFieldsRaw found from
     // its start, as many as the section's columns, the text and the references make (kLineLineFields
     // room).

@@ -218,6 +218,12 @@ std::vector<DamageCase> DamageCases()
          message::kBaseFileDamaged, 4},
         {"card title with a field after it", TextBase({"##VEK-Text\t121122", "", "##Cards", "C240101-001\tTitle\tx",
                                                        "G", "L5", "", "##End"}), message::kBaseFileDamaged, 4},
+        // The fields past those a line is first taken apart into (an "L" line's most) are looked at too.
+        {"card title with a field far after it", TextBase({"##VEK-Text\t121122", "", "##Cards",
+                                                           "C240101-001\tTitle" + std::string(40, '\t') + "x", "G",
+                                                           "L5", "", "##End"}), message::kBaseFileDamaged, 4},
+        {"group line with a field after it", TextBase({"##VEK-Text\t121122", "", "##Cards", "C240101-001\tTitle",
+                                                       "G\t \tx", "L5", "", "##End"}), message::kBaseFileDamaged, 5},
         {"group given twice in a card", TextBase({"##VEK-Text\t121122", "", "##Dimension\t1", "A\tAlpha", "",
                                                   "##Cards", "C240101-001", "GA", "L5", "GA", "L6", "", "##End"}),
          message::kBaseFileDamaged, 10},
