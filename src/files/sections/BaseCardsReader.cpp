@@ -293,7 +293,8 @@ void BaseSectionReader::ReadCardsSection(CardsForm form)
             if (!ReadLineLine(fields, fieldCount))
                 break;
         } else if (p[0] == 'G') {
-            // A card's lines and their group lines are taken from the fields found, not read again.
+            // Group lines and card lines are taken from the fields found, as "L" lines are, not read a
+            // second time; a title that goes on over the next lines is read by the reader.
             if (!ReadGroupLine(fields[0].Trimmed(), fields, fieldCount))
                 break;
         } else if (p[0] == 'C' && !(fieldCount > 1 && TextReader::LongTextGoesOn(fields[1].View()))) {
