@@ -591,6 +591,14 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          return encoding >= 0 ? std::vector<std::string>{"xeE\t" + std::string(EncodingShortName(encoding))}
                               : std::vector<std::string>{};
      }},
+    {"a \"##Protection\" line without a password states no protection, which the writer writes as no "
+     "section where the base has no authorization either",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         const std::vector<std::string_view> fields = LineFields(line.text);
+         const bool empty = line.section == "Protection" && line.text.rfind("##", 0) == 0 && fields.size() <= 2 &&
+                            (fields.size() < 2 || fields[1].empty());
+         return empty ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
+     }},
     {"an empty subset formula stated is the formula the writer leaves out",
      [](const BaseTextLine& line) -> std::vector<std::string> {
          const bool empty = line.section == "Subset" && (line.text == "F" || line.text.rfind("F\t", 0) == 0) &&
@@ -1119,8 +1127,6 @@ inline bool Has(std::string_view text, std::string_view part)
 inline const std::vector<KnownFault>& KnownFaults()
 {
     static const std::vector<KnownFault> faults = {
-        {"a \"##Protection\" line's password is not kept as the file holds it", "edit",
-         [](const Silent& silent) { return silent.section == "Protection"; }},
         {"a subset's line that cannot be read as written (a value, a line given twice, one of another "
          "key) is taken in part, and the save does not reopen to what was read",
          "edit", [](const Silent& silent) { return silent.section == "Subset"; }},
