@@ -599,6 +599,17 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
                             (fields.size() < 2 || fields[1].empty());
          return empty ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
      }},
+    {"a selection's card-key pattern (\"Vk\") is read without blanks around it, as its compiler reads it, "
+     "and written without them",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         const std::vector<std::string_view> fields = LineFields(line.text);
+         if (line.section != "Subset" || fields.size() != 2 || fields[0] != "Vk")
+             return {};
+         const size_t from = fields[1].find_first_not_of(' ');
+         if (from == 0 || from == std::string_view::npos)
+             return {};
+         return {"Vk\t" + std::string(fields[1].substr(from))};
+     }},
     {"an empty subset formula stated is the formula the writer leaves out",
      [](const BaseTextLine& line) -> std::vector<std::string> {
          const bool empty = line.section == "Subset" && (line.text == "F" || line.text.rfind("F\t", 0) == 0) &&
@@ -1127,9 +1138,6 @@ inline bool Has(std::string_view text, std::string_view part)
 inline const std::vector<KnownFault>& KnownFaults()
 {
     static const std::vector<KnownFault> faults = {
-        {"a subset's line that cannot be read as written (a value, a line given twice, one of another "
-         "key) is taken in part, and the save does not reopen to what was read",
-         "edit", [](const Silent& silent) { return silent.section == "Subset"; }},
         // Found by this check, each too large to mend with it.
         {"an import setup's number stated at a bound (0, -1: a setup's field) is taken as the default and "
          "left out of the save, with no word",

@@ -7,7 +7,8 @@
 //   |------------|-----------------------------|----------------------------------------------------|
 //   | "VN"       | name                        | the selection of that name (made when new) becomes |
 //   |            |                             | current                                            |
-//   | "V-"       |                             | deletes the current selection                      |
+//   | "V-"       |                             | (deletes the current selection: never written, and |
+//   |            |                             | kept as written, it deletes none)                  |
 //   | "Vk"       | pattern                     | the current selection's card-key pattern           |
 //   | "Vc" "Vm"  | date pattern, user pattern  | stamp conditions: created, modified, e, p, notes   |
 //   | "Ve" "Vp"  |                             |                                                    |
@@ -23,7 +24,10 @@
 // reader to tell at its line: a key it does not know, a key given twice for the subset or for one
 // selection, a field after the key's own, an empty text, a name or text that is not in the form it
 // is kept in, "V-" (which drops the lines before it), "xp" without its two numbers or with two zeros.
-// A formula is in its form whatever the blanks around its operators (SubsetFormula::SpacedAsWritten).
+// Such a line sets nothing (the first of a key given twice stands), is kept as written where the
+// writer writes its key, and makes the subset admit nothing.
+// A formula is in its form whatever the blanks around its operators (SubsetFormula::SpacedAsWritten),
+// and names the subset's selections wherever they stand in the section.
 #include "model/selections/Subset.h"
 
 #include <algorithm>
@@ -243,7 +247,25 @@ SubsetLineError SubsetSelection::ReadLine(std::string_view key, TextReader& read
 {
     ForgetLines();
     Base* base = &owner.GetBase();
+    const int64_t notedBefore = reader.NotAsWrittenCount();
+    // What the line may set, put back when the line is not taken as written: a kept line sets
+    // nothing. Taken in part, it would be written beside the kept line, and the selection would hold
+    // what the file never said.
+    const std::string patternBefore(keyPatternText.IsNull() ? std::string_view() : keyPatternText.View());
+    std::array<std::pair<std::string, std::string>, kStampConditionCount> stampsBefore;
+    for (size_t i = 0; i < stamps.size(); ++i)
+        stampsBefore[i] = {stamps[i].DateText() != nullptr ? stamps[i].DateText() : "",
+                           stamps[i].UserText() != nullptr ? stamps[i].UserText() : ""};
+    SelectionTexts textsBefore(*base);
+    textsBefore.Assign(texts);
+    // A U+FFFD stands for bytes that were no UTF-8 (the reader replaces them), which the save would
+    // not write back.
+    if (std::string_view(reader.LineStart(), size_t(reader.LineLength())).find("\xEF\xBF\xBD") != std::string_view::npos)
+        reader.NoteFieldNotAsWritten();
+    SubsetLineError error = SubsetLineError::None;
+    bool known = false;
     if (key == "k") {
+        known = true;
         String text;
         reader.NextFieldRawToString(text);
         const std::string given(text.View());
@@ -253,23 +275,29 @@ SubsetLineError SubsetSelection::ReadLine(std::string_view key, TextReader& read
         // same value), and not written when empty.
         if (given.empty())
             reader.NoteFieldNotAsWritten();
-        return SubsetLineError::None;
     }
-    if (key.size() == 1) {
-        for (size_t i = 0; i < kStampConditionKeys.size(); ++i) {
-            if (key[0] != kStampConditionKeys[i].letter)
-                continue;
-            const int32_t refusal = stamps[i].ReadFields(base, reader);
-            if (refusal == 0)
-                return SubsetLineError::None;
+    for (size_t i = 0; !known && key.size() == 1 && i < kStampConditionKeys.size(); ++i) {
+        if (key[0] != kStampConditionKeys[i].letter)
+            continue;
+        known = true;
+        const int32_t refusal = stamps[i].ReadFields(base, reader);
+        if (refusal != 0)
             return refusal == message::kStampValueNotTime ? SubsetLineError::StampNotTime
                                                           : SubsetLineError::PatternRefused;
-        }
     }
     // A key the text form does not know would be lost.
-    if (!texts.ReadKeyLine(key, reader))
+    if (!known && !texts.ReadKeyLine(key, reader))
         reader.NoteFieldNotAsWritten();
-    return SubsetLineError::None;
+    // A field after the key's own would be lost.
+    if (reader.NextFieldRaw())
+        reader.NoteFieldNotAsWritten(NotAsWritten::extraField);
+    if (reader.NotAsWrittenCount() != notedBefore) {
+        (void)SetKeyPatternText(patternBefore.c_str());  // compiled before, so within the limits
+        for (size_t i = 0; i < stamps.size(); ++i)
+            (void)stamps[i].SetTexts(base, stampsBefore[i].first.c_str(), stampsBefore[i].second.c_str());
+        texts.Assign(textsBefore);
+    }
+    return error;
 }
 
 void SubsetSelection::Write(TextWriter& writer, bool alone) const
@@ -285,6 +313,7 @@ void SubsetSelection::Write(TextWriter& writer, bool alone) const
         key[1] = kStampConditionKeys[i].letter;
         stamps[i].Write(writer, key);
     }
+    linesKept.Write(writer);
 }
 
 void SubsetSelection::ApplyRef(const SelectionRef& ref)
@@ -496,7 +525,8 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
 {
     error = SubsetLineError::None;
     DeleteSelections();
-    keptLines.Clear();
+    for (KeptLines& kept : keptLines)
+        kept.Clear();
     readFormulaLine = false;
     autoOpen = false;
     viewFirst = 0;
@@ -504,7 +534,7 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
     // Whether the lines after the last "VN" line belong to a selection whose name would not be kept.
     bool unnamed = false;
     // The keys read so far, each with the selection it was read for (null: the subset's own), so
-    // that a key given twice is noted: only one of the two would be kept.
+    // that a key given twice is noted: only one of the two would be kept. The second sets nothing.
     std::vector<std::pair<const SubsetSelection*, std::string>> seen;
     auto firstTime = [&seen](const SubsetSelection* owner, std::string_view key) {
         const std::pair<const SubsetSelection*, std::string> entry(owner, std::string(key));
@@ -513,6 +543,11 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
         seen.push_back(entry);
         return true;
     };
+    // The formula names the subset's selections wherever in the section they stand: it is compiled
+    // once they are all read.
+    String formulaText;
+    int64_t formulaLine = 0;
+    std::string formulaLineText;
     while (!IsErrorPending() && reader.ReadLine()) {
         reader.RestartLine();
         if (!reader.NextField())
@@ -526,44 +561,39 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
         const int64_t notedBefore = reader.NotAsWrittenCount();
         bool asWritten = true;
         bool unknownKey = false;
+        // Where a line kept as written goes: with the selection it was read for, or at its key's place.
+        KeptLines* keptAt = &keptLines[kKeptAtEnd];
         if (keyText == "N") {
             asWritten = firstTime(nullptr, keyText);
-            if (!reader.NextLongTextField(notes.Field()) && IsErrorPending())
+            OwnedText read;
+            if (!reader.NextLongTextField(read.Field()) && IsErrorPending())
                 break;
             // Empty notes are not written.
-            asWritten = asWritten && !notes.IsNull();
+            asWritten = asWritten && !read.IsNull();
+            if (asWritten)
+                notes = std::move(read);
         } else if (keyText == "F") {
+            keptAt = &keptLines[kKeptAfterFormula];
             asWritten = firstTime(nullptr, keyText);
-            String text;
-            reader.NextFieldRawToString(text);
-            const std::string given(text.View());
-            formula.SetText(text);
             readFormulaLine = true;
-            // The formula is written in its normal form, without the operands it left out; the blanks
-            // around its operators are no part of it.
-            String written;
-            formula.FormatText(written, FormulaSpacing::Written);
-            // Brackets around the whole formula change nothing either ("(A|B)" is "A|B").
-            std::string spaced = SubsetFormula::SpacedAsWritten(given);
-            while (spaced != written.View() && WholeInBrackets(spaced))
-                spaced = spaced.substr(1, spaced.size() - 2);
-            // An empty formula stated is the empty formula the writer leaves out. One that left a part
-            // out is kept as it stood.
-            asWritten = asWritten && !formula.LeftOut() &&
-                        (spaced.empty() || (!written.IsEmpty() && spaced == written.View()));
+            if (asWritten) {
+                reader.NextFieldRawToString(formulaText);
+                formulaLine = reader.LineCount();
+                formulaLineText.assign(reader.LineStart(), size_t(reader.LineLength()));
+            }
         } else if (keyText == "V-") {
-            // The writer never writes it: the lines of the selection it deletes would be lost.
+            // Never written: it would drop the lines of the selection before it. Kept, it drops none.
             asWritten = false;
-            if (current != nullptr)
-                DeleteSelection(current);
+            keptAt = current != nullptr ? &current->LinesKept() : &keptLines[kKeptAfterSelections];
         } else if (keyText == "VN") {
             String selectionName;
             reader.NextFieldRawToString(selectionName);
             current = FindSelection(selectionName.View());
             unnamed = false;
-            // A selection named twice takes the lines of both. One whose name would not be kept as
-            // given is made under none: written under another name, beside its line kept as written,
-            // it would come back as a second selection at every save. Its lines are kept as written.
+            // A selection named twice takes the lines of both; the second "VN" line is kept with it.
+            // One whose name would not be kept as given is made under none: written under another
+            // name, beside its line kept as written, it would come back as a second selection at every
+            // save. Its lines are kept as written, after the selections.
             asWritten = current == nullptr;
             if (current == nullptr) {
                 String kept;
@@ -574,29 +604,41 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
                     current = CreateSelection(selectionName.CStr());
             }
             asWritten = asWritten && current != nullptr && current->OperandName() == selectionName.View();
+            keptAt = current != nullptr ? &current->LinesKept() : &keptLines[kKeptAfterSelections];
         } else if (key.size() >= 2 && key[0] == 'V' && current == nullptr && unnamed) {
             asWritten = false;
+            keptAt = &keptLines[kKeptAfterSelections];
         } else if (key.size() >= 2 && key[0] == 'V') {
             if (current == nullptr) {
                 error = SubsetLineError::NoSelection;
                 reader.RestartLine();
                 break;
             }
+            keptAt = &current->LinesKept();
             asWritten = firstTime(current, keyText);
-            error = current->ReadLine(key.substr(1), reader);
-            if (error != SubsetLineError::None) {
-                reader.RestartLine();
-                break;
+            if (asWritten) {
+                error = current->ReadLine(key.substr(1), reader);
+                if (error != SubsetLineError::None) {
+                    reader.RestartLine();
+                    break;
+                }
             }
         } else if (keyText == "xo") {
+            keptAt = &keptLines[kKeptAfterAutoOpen];
             asWritten = firstTime(nullptr, keyText);
             autoOpen = true;
         } else if (keyText == "xp") {
+            keptAt = &keptLines[kKeptAfterView];
             asWritten = firstTime(nullptr, keyText);
-            const bool first = NextViewNumber(reader, viewFirst);
-            const bool second = NextViewNumber(reader, viewSecond);
-            // Two zeros are not written.
-            asWritten = asWritten && first && second && (viewFirst != 0 || viewSecond != 0);
+            int32_t first = 0;
+            int32_t second = 0;
+            // Two numbers as written, not both zero (which is not written), or the view stays as it was.
+            asWritten = asWritten && NextViewNumber(reader, first) && NextViewNumber(reader, second) &&
+                        (first != 0 || second != 0);
+            if (asWritten) {
+                viewFirst = first;
+                viewSecond = second;
+            }
         } else {
             asWritten = false;
             unknownKey = true;
@@ -610,16 +652,54 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
             reader.NoteFieldNotAsWritten();
         else if (reader.NextFieldRaw())
             reader.NoteFieldNotAsWritten(NotAsWritten::extraField);
-        // A formula line kept as written is not also written from what it compiled to.
-        if (keptLines.KeepIfNoted(reader, notedBefore) && keyText == "F") {
+        if (keptAt->KeepIfNoted(reader, notedBefore)) {
+            // What the line set goes with it: the notes, the view pair and the open flag as before.
+            if (keyText == "N" && asWritten)
+                notes.Set(nullptr);
+            else if (keyText == "xp" && asWritten)
+                viewFirst = viewSecond = 0;
+            else if (keyText == "xo" && asWritten)
+                autoOpen = false;
+            else if (keyText == "F" && asWritten)
+                formulaLine = 0;
+        }
+    }
+    current = nullptr;
+    if (formulaLine != 0) {
+        const std::string given(formulaText.View());
+        formula.SetText(formulaText);
+        // The formula is written in its normal form, without the operands it left out; the blanks
+        // around its operators are no part of it.
+        String written;
+        formula.FormatText(written, FormulaSpacing::Written);
+        // Brackets around the whole formula change nothing either ("(A|B)" is "A|B").
+        std::string spaced = SubsetFormula::SpacedAsWritten(given);
+        while (spaced != written.View() && WholeInBrackets(spaced))
+            spaced = spaced.substr(1, spaced.size() - 2);
+        // An empty formula stated is the empty formula the writer leaves out. One that left a part
+        // out is kept as it stood, and not also written from what it compiled to.
+        if (formula.LeftOut() || !(spaced.empty() || (!written.IsEmpty() && spaced == written.View()))) {
+            reader.NoteLineNotAsWritten(formulaLine, NotAsWritten::value, formulaLineText);
+            // Before the formula lines kept already: those came after it.
+            const std::vector<std::string> after = keptLines[kKeptAfterFormula].Lines();
+            keptLines[kKeptAfterFormula].Clear();
+            keptLines[kKeptAfterFormula].Keep(formulaLineText);
+            for (const std::string& kept : after)
+                keptLines[kKeptAfterFormula].Keep(kept);
             String none;
             formula.SetText(none, OperandReport::Quiet);
         }
     }
-    current = nullptr;
-    formula.SetAdmitsNothing(!keptLines.IsEmpty());
+    formula.SetAdmitsNothing(HasLinesKept());
     Post(kChangeSubsetModified);
     Changed(0);
+}
+
+bool Subset::HasLinesKept() const
+{
+    return std::any_of(keptLines.begin(), keptLines.end(), [](const KeptLines& kept) { return !kept.IsEmpty(); }) ||
+           std::any_of(selections.begin(), selections.end(),
+                       [](const auto& selection) { return !selection->LinesKept().IsEmpty(); });
 }
 
 void Subset::ReadSelectionBlock(TextReader& reader, std::string_view selectionName, SubsetLineError& error)
@@ -657,9 +737,12 @@ void Subset::Write(TextWriter& writer, const char* key) const
     writer.EndRow();
     for (const auto& selection : selections)
         selection->Write(writer, false);
+    keptLines[kKeptAfterSelections].Write(writer);
     formula.WriteLine(writer, "F");
+    keptLines[kKeptAfterFormula].Write(writer);
     if (autoOpen)
         writer.WriteLine("xo");
+    keptLines[kKeptAfterAutoOpen].Write(writer);
     if (viewFirst != 0 || viewSecond != 0) {
         writer.PutText("xp");
         writer.PutSeparator();
@@ -668,13 +751,14 @@ void Subset::Write(TextWriter& writer, const char* key) const
         writer.PutInt(viewSecond);
         writer.EndRow();
     }
+    keptLines[kKeptAfterView].Write(writer);
     if (!notes.IsNull()) {
         writer.PutRawChar('N');
         writer.PutSeparator();
         writer.PutLongText(notes.Get());
         writer.EndRow();
     }
-    keptLines.Write(writer);
+    keptLines[kKeptAtEnd].Write(writer);
 }
 
 void Subset::ApplySelections()

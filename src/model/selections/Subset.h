@@ -94,10 +94,16 @@ public:
 
     // One line of the section whose key follows the "V" (the "VN" and "V-" lines are the
     // subset's): "k" pattern, "c" "m" "e" "p" "a" stamp conditions, else the text form's own keys.
+    // A line noted as not written so (TextReader::NoteFieldNotAsWritten) sets nothing: what it
+    // would have set stays as it was.
     [[nodiscard]] SubsetLineError ReadLine(std::string_view key, TextReader& reader);
     // "VN" and the name (or "## Selection" and the name when written alone), the text form's lines
-    // under "V", "Vk", the stamp conditions.
+    // under "V", "Vk", the stamp conditions, then the selection's lines kept as written.
     void Write(TextWriter& writer, bool alone) const;
+    // The lines of its part of a section that were not read as written: written back at the end of
+    // its lines, where a second reading finds them in the same selection.
+    KeptLines& LinesKept() { return linesKept; }
+    const KeptLines& LinesKept() const { return linesKept; }
 
     // From and to a stored reference.
     void ApplyRef(const SelectionRef& ref);
@@ -118,6 +124,7 @@ private:
     CardKeyPattern keyPattern;
     std::array<StampCondition, kStampConditionCount> stamps;
     std::unique_ptr<BitSet> keptLines;  // the lines admitted at the last marking; null: none kept
+    KeptLines linesKept;                // its section lines not read as written
 };
 
 // A named set of card lines of a base: its selections and a formula over them (and, for a subset
@@ -191,8 +198,8 @@ public:
     void ReadSection(TextReader& reader, SubsetLineError& error);
     // Whether the last ReadSection read a formula line ("F"), whatever it held.
     bool ReadFormulaLine() const { return readFormulaLine; }
-    // The lines of its section that could not be read as written (kept, and written back).
-    const KeptLines& LinesKept() const { return keptLines; }
+    // Whether any line of its section (its own or a selection's) could not be read as written.
+    bool HasLinesKept() const;
     // The lines of a "## Selection" block: the selection is made current and the "V" lines after it
     // are read, up to the first other line (left current).
     void ReadSelectionBlock(TextReader& reader, std::string_view selectionName, SubsetLineError& error);
@@ -233,9 +240,13 @@ private:
     SubsetList* list;
     OwnedText name;
     OwnedText notes;
-    // The lines of its section not read as written, saved back as they were; while it has any, the
-    // subset admits nothing.
-    KeptLines keptLines;
+    // The lines of its section not read as written, saved back as they were, each where the writer
+    // writes its key (so that a second reading keeps them in the same place and the save after it
+    // writes the same bytes): after the selections (the lines of a selection made under no name),
+    // after the formula, after "xo", after "xp", after the notes (and a key no place knows). A
+    // selection keeps its own. While any is kept, the subset admits nothing.
+    enum KeptPlace : size_t { kKeptAfterSelections, kKeptAfterFormula, kKeptAfterAutoOpen, kKeptAfterView, kKeptAtEnd, kKeptPlaces };
+    std::array<KeptLines, kKeptPlaces> keptLines;
     SubsetFormula formula;
     std::vector<std::unique_ptr<SubsetSelection>> selections;
     SubsetSelection* current = nullptr;  // where "V" lines go while reading

@@ -120,9 +120,9 @@ std::vector<DamageCase> DamageCases()
         // Regression: a subset's selection line before any "VN" line had no selection to go to.
         {"subset line before its selection", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "Vk\t240101", "F\tA",
                                                        "##End"}), message::kSubsetLineWithoutSelection, 4},
-        {"subset selection deleted, then a line", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "V-",
-                                                            "Vc\t2401\tABC", "##End"}),
-         message::kSubsetLineWithoutSelection, 6},
+        {"subset line after a deletion before any selection", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "V-",
+                                                                        "Vc\t2401\tABC", "##End"}),
+         message::kSubsetLineWithoutSelection, 5},
         {"subset pattern nested too deep", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA",
                                                      "Vk\t" + std::string(200, '(') + "240101", "##End"}),
          message::kSubsetPatternRefused, 5},

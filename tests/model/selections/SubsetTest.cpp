@@ -326,7 +326,9 @@ TEST_F(SubsetTest, DamagedLinesStopTheSectionAtThatLine)
     const LineErrorCase cases[] = {
         // Regression: a selection line before any "VN" had no selection to go to.
         {"##Subset\tX\nVk\t240101\nF\tA\n", SubsetLineError::NoSelection},
-        {"##Subset\tX\nVN\tA\nV-\nVc\t2401\t\n", SubsetLineError::NoSelection},
+        // "V-" is kept as written and deletes none: the lines after it have no selection only where
+        // none was named before.
+        {"##Subset\tX\nV-\nVc\t2401\t\n", SubsetLineError::NoSelection},
         {"##Subset\tX\nVN\tA\nVk\t" + std::string(300, '(') + "240101\n", SubsetLineError::PatternRefused},
         // Lines of other kinds are skipped.
         {"##Subset\tX\nQ\tanything\nVN\tA\n", SubsetLineError::None},
@@ -337,6 +339,47 @@ TEST_F(SubsetTest, DamagedLinesStopTheSectionAtThatLine)
         EXPECT_EQ(ReadInto(*subset, c.lines), c.error);
         base->Subsets().Delete(subset);
     }
+}
+
+// A line not read as written sets nothing (the first of a key given twice stands), is written back
+// where the writer writes its key, and the subset admits nothing: the save reads back to what was
+// read and saves the same bytes again. Regression: such lines were taken in part and kept at the
+// end, where the next reading gave them to another selection or took them as written.
+TEST_F(SubsetTest, LinesNotAsWrittenSetNothingAndComeBackInTheirPlace)
+{
+    struct Case {
+        const char* lines;    // after the marker line
+        const char* written;  // the same, as the writer writes them
+    };
+    const Case cases[] = {
+        // The first formula stood, then was lost with the second.
+        {"VN\tA\nVN\tB\nF\tA\nF\tB\nxo\n", "VN\tA\nVN\tB\nF\tA\nF\tB\nxo\n"},
+        // A formula names the selections wherever they stand.
+        {"F\tA|B\nxq\nVN\tA\nVN\tB\n", "VN\tA\nVN\tB\nF\tA|B\nxq\n"},
+        // A line given twice stays with its selection.
+        {"VN\tA\nVY\tsale\nVY\tsale\nVN\tB\nF\tA\n", "VN\tA\nVY\tsale\nVY\tsale\nVN\tB\nF\tA\n"},
+        {"VN\tA\nVY\tsale\tx\nVN\tB\n", "VN\tA\nVY\tsale\tx\nVN\tB\n"},
+        // "xp 5 0" was written beside it.
+        {"VN\tA\nxp\t5\tx\nN\tnotes\nN\tother\n", "VN\tA\nxp\t5\tx\nN\tnotes\nN\tother\n"},
+        // "V-" dropped the selection's lines before it.
+        {"VN\tA\nVY\tsale\nV-\nVN\tB\n", "VN\tA\nVY\tsale\nV-\nVN\tB\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Subset* subset = base->Subsets().CreateSubset("X");
+        ASSERT_EQ(ReadInto(*subset, std::string("##Subset\tX\n") + c.lines), SubsetLineError::None);
+        EXPECT_TRUE(subset->Formula().AdmitsNothing());
+        const std::string written = WriteSubset(*subset);
+        EXPECT_EQ(written, std::string("##Subset\tX\n") + c.written);
+        ASSERT_EQ(ReadInto(*subset, written), SubsetLineError::None);
+        EXPECT_EQ(WriteSubset(*subset), written);
+        base->Subsets().Delete(subset);
+    }
+    // What the first of a key given twice set stands.
+    Subset* subset = base->Subsets().CreateSubset("X");
+    ASSERT_EQ(ReadInto(*subset, "##Subset\tX\nVN\tA\nxp\t1\t2\nxp\t3\t4\n"), SubsetLineError::None);
+    EXPECT_EQ(subset->ViewFirst(), 1);
+    EXPECT_EQ(subset->ViewSecond(), 2);
 }
 
 struct AdmitCase {
