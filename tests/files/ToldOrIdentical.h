@@ -69,7 +69,8 @@ inline std::vector<BaseTextLine> SplitBaseText(std::string_view text)
         if (end == std::string_view::npos)
             end = text.size();
         std::string line(text.substr(start, end - start));
-        if (line.size() > 2 && line[0] == '#' && line[1] == '#') {
+        // After "##End" the reader knows no sections: what follows is told by that line.
+        if (line.size() > 2 && line[0] == '#' && line[1] == '#' && section != "End") {
             // A marker as the reader knows it (in any case, its trailing blanks no part of it).
             std::string field = line.substr(0, line.find('\t'));
             field.erase(field.find_last_not_of(' ') + 1);

@@ -458,6 +458,7 @@ SectionReadResult BaseSectionReader::ReadSections()
                 haveLine = reader.ReadLine();
                 continue;
             case BaseFileSection::End:
+                TellLinesAfterEnd();
                 return Finish(SectionReadResult::complete);
             case BaseFileSection::Characters:
                 ReadCharacters();
@@ -520,6 +521,30 @@ SectionReadResult BaseSectionReader::ReadSections()
     return FinishIncomplete();
 }
 
+// The base ends at "##End" (the reader's current line): lines after it are no part of it, are not
+// read and no save writes them, so the user is told of them, by the line of "##End".
+void BaseSectionReader::TellLinesAfterEnd()
+{
+    const int64_t endLine = reader.LineCount();
+    // Blanks, tabs and the padding of older files (NUL, the old end-of-file byte) hold nothing.
+    auto holdsText = [this] {
+        const std::string_view line(reader.LineStart(), size_t(reader.LineLength()));
+        return line.find_first_not_of(std::string_view(" \t\0\x1A", 4)) != std::string_view::npos;
+    };
+    bool more = false;
+    while (!more && reader.ReadLine())
+        more = holdsText();
+    if (!more)
+        return;
+    Message message;
+    message.code = message::kLinesAfterEnd;
+    message.AddFileName(file.CStr());
+    String line;
+    line.AssignInt64(endLine);
+    message.AddText(line.CStr());
+    ReportMessage(message);
+}
+
 // The file was cut short (or never finished): what it holds is loaded, so that the user can
 // rescue it, and the user is told that it is incomplete.
 SectionReadResult BaseSectionReader::FinishIncomplete()
@@ -553,7 +578,9 @@ bool BaseSectionReader::SetReferenceDate()
 
 bool BaseSectionReader::TakeSectionName(BaseFileSection section)
 {
-    if (section == BaseFileSection::TextHeader || section == BaseFileSection::End)
+    // The header's field is the version, read with the file's kind. "##End" has none: one after it
+    // would be lost.
+    if (section == BaseFileSection::TextHeader)
         return true;
     const bool named = section == BaseFileSection::SaveSetup || section == BaseFileSection::ImportSetup ||
                        section == BaseFileSection::TimeScale || section == BaseFileSection::Macro ||

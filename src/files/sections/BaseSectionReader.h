@@ -200,6 +200,8 @@ private:
     [[nodiscard]] bool StatedOptionsKept();
     // The input ended before the end marker: reports the file as incomplete, then Finish.
     SectionReadResult FinishIncomplete();
+    // Tells of lines after "##End" (the current line), which are not read.
+    void TellLinesAfterEnd();
     // The dimension (0..31) that the marker line's number names; outside 1..32 the section is
     // reported and skipped, and the answer is -1.
     int32_t ReadDimensionNumber(BaseFileSection section);

@@ -34,6 +34,20 @@ std::string CutAt(std::string text, int32_t limit)
     return text;
 }
 
+// The text without its control characters. A combining mark that one of them stood before joins
+// the letter before it then, as a reader joins it (TextReader): the next reading of the saved text
+// would join it otherwise.
+std::string WithoutControlChars(std::string_view text)
+{
+    String kept;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 32)
+            kept.AppendChar(c);
+    }
+    kept.ComposeAccents();
+    return std::string(kept.View());
+}
+
 }  // namespace
 
 std::string NormalizeAuthorizationCode(std::string_view text)
@@ -63,29 +77,28 @@ std::string NormalizeAuthorizationComputer(std::string_view text)
     std::string joined;
     while (!text.empty()) {
         const size_t end = text.find_first_of("\r\n");
-        std::string_view line = TrimBlanks(text.substr(0, end));
+        const std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        std::string kept;
-        for (char c : line) {
-            if (static_cast<unsigned char>(c) >= 32)
-                kept += c;
-        }
-        if (kept.empty())
+        // Control characters go before the blanks are trimmed: a blank before one would otherwise
+        // stay at the line's end, and the next reading would trim it.
+        const std::string kept = WithoutControlChars(line);
+        const std::string_view trimmed = TrimBlanks(kept);
+        if (trimmed.empty())
             continue;
         if (!joined.empty())
             joined += '\r';
-        joined += kept;
+        joined += trimmed;
     }
-    return CutAt(std::move(joined), kAuthorizationComputerBytes);
+    joined = CutAt(std::move(joined), kAuthorizationComputerBytes);
+    // The cut may end the text in a blank or a line break, which the next reading would drop.
+    while (!joined.empty() && (joined.back() == ' ' || joined.back() == '\r'))
+        joined.pop_back();
+    return joined;
 }
 
 std::string NormalizeAuthorizationUser(std::string_view text)
 {
-    std::string kept;
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 32)
-            kept += c;
-    }
+    std::string kept = WithoutControlChars(text);
     kept = std::string(TrimBlanks(kept));
     kept = CutAt(std::move(kept), kAuthorizationUserBytes);
     while (!kept.empty() && kept.back() == ' ')

@@ -453,7 +453,12 @@ void WebUserList::Read(TextReader& reader, WebUserReadMode mode, std::vector<Web
             reader.RestartLine();
             break;
         }
-        const std::vector<std::string_view> fields = SplitFields(line);
+        // Empty fields at a line's end are no fields, as the writer ends every line (a line kept
+        // unread is kept without them, and would read as written at the next open).
+        std::string_view given = line;
+        while (given.ends_with('\t'))
+            given.remove_suffix(1);
+        const std::vector<std::string_view> fields = SplitFields(given);
         if (fields[0] == "U") {
             keys.Start();
             secondRecord = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
@@ -50,6 +51,32 @@ TEST(AuthorizationListTest, TextsAreTrimmedCleanedAndCut)
     // Cut at a character boundary: "ä" takes two bytes and does not fit at the end.
     const std::string user = std::string(kAuthorizationUserBytes - 1, 'u') + "\xC3\xA4";
     EXPECT_EQ(NormalizeAuthorizationUser(user), std::string(kAuthorizationUserBytes - 1, 'u'));
+}
+
+// What a normaliser gives it gives again: a second reading of a saved entry keeps it as it is.
+TEST(AuthorizationListTest, NormalizedTextsStayAsTheyAre)
+{
+    const std::string cutAtBlank = std::string(kAuthorizationComputerBytes - 1, 'c') + " d";
+    const std::string cutAtBreak = std::string(kAuthorizationComputerBytes - 1, 'c') + "\rd";
+    struct Case {
+        std::string typed;
+        std::string computer;
+    };
+    const std::vector<Case> cases = {
+        {"host \x01", "host"},                         // a blank before a control character
+        {"a \x02\rb", "a\rb"},
+        {"o\x01\xCC\x8B", "\xC5\x91"},              // a mark after one joins its letter, as read
+        {cutAtBlank, std::string(kAuthorizationComputerBytes - 1, 'c')},  // the cut ends in a blank
+        {cutAtBreak, std::string(kAuthorizationComputerBytes - 1, 'c')},  // or in a line break
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string computer = NormalizeAuthorizationComputer(c.typed);
+        EXPECT_EQ(computer, c.computer);
+        EXPECT_EQ(NormalizeAuthorizationComputer(computer), computer);
+    }
+    EXPECT_EQ(NormalizeAuthorizationUser(" Anna \x01"), "Anna");
+    EXPECT_EQ(NormalizeAuthorizationUser("o\x01\xCC\x8B"), "\xC5\x91");
 }
 
 TEST(AuthorizationListTest, TheProtectionSectionKeepsPasswordAndEntries)

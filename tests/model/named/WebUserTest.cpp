@@ -75,6 +75,10 @@ TEST(WebUserTest, ReadingFollowsTheSectionRules)
         {"texts not as written are kept unread",
          "U\t  a\x01 b  \t p\x02w \rSG\t Sales\x05 \rTF\t \r",
          {"a b/pw/SG=(null) TF=(null) LG=-1 FR=-1 unread=U\t  a\x01 b  \t p\x02w \nSG\t Sales\x05 \nTF\t \n"}},
+        // Regression: kept unread, such a line was saved without its empty field and granted at the
+        // next open what it had not granted.
+        {"empty fields at a line's end are no fields", "U\tu\tp\t\rSG\tS1\t\rCL\t\r",
+         {"u/p/CL SG=S1 TF=(null) LG=-1 FR=-1"}},
         {"a field after the password", "U\tu\tp\textra\rCL\r",
          {"u/p/CL SG=(null) TF=(null) LG=-1 FR=-1 unread=U\tu\tp\textra\n"}},
         {"languages by their codes as written", "U\tu\tp\rLG\tger\rFR\tSWE\rFR\tXYZ\r",
