@@ -117,6 +117,8 @@ std::vector<DamageCase> DamageCases()
         // the components analysis left them out in silence (wrong totals); they are refused as well.
         {"amount too large to be summed", TextBase({"##VEK-Text\t121122", "", "##Cards", "C240101-001", "G", "L1",
                                                     "L-1.5e305", "", "##End"}), message::kBaseAmountTooLarge, 7},
+        // Regression: a field after "##End" was passed over.
+        {"field after the end", TextBase({"##VEK-Text\t121122", "", "##End\tx"}), message::kBaseFileDamaged, 3},
         // Regression: a subset's selection line before any "VN" line had no selection to go to.
         {"subset line before its selection", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "Vk\t240101", "F\tA",
                                                        "##End"}), message::kSubsetLineWithoutSelection, 4},
@@ -492,6 +494,19 @@ TEST_F(BaseFileDamageTest, EveryLineNotReadIsToldByLineAndKeyWithinABound)
     std::string saved;
     ASSERT_TRUE(test::ReadAndWriteText(text, saved));
     EXPECT_NE(saved.find("VN\tA\rq1\rq2\rq3\rq4\rq5\rq6\rq7\rq8\r"), std::string::npos) << saved;
+}
+
+// Lines after "##End" are no part of the base: told once, by the line of "##End", the base opened
+// without them. Regression: a save dropped them with no word.
+TEST_F(BaseFileDamageTest, LinesAfterTheEndAreToldByItsLine)
+{
+    const std::string text = TextBase({"##VEK-Text\t121122", "", "##End", "", "##Dimension\t2", "1910\tCash"});
+    test::MessageLog messages;
+    std::unique_ptr<Base> opened(OpenBaseFile(FilePath(folder.Write("after.vkx", text)), nullptr, 0));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->CountComponents(1), 0);
+    ASSERT_EQ(messages.codes, std::vector<int32_t>{message::kLinesAfterEnd});
+    EXPECT_NE(messages.texts[0].find("ends at line 3 "), std::string::npos) << messages.texts[0];
 }
 
 // A data section's lines refuse the file at the first; the others are told before it, the list too.
