@@ -248,9 +248,10 @@ void TableTemplatePart::ReadItemDisplays(TextReader& reader, std::span<TableColu
     });
 }
 
-void TableTemplatePart::WriteDateStyle(TextWriter& writer, int32_t dateStyle, std::span<const TableColumn> columns) const
+void TableTemplatePart::WriteDateStyle(TextWriter& writer, int32_t dateStyle, int32_t stated,
+                                       std::span<const TableColumn> columns) const
 {
-    if (!columns[size_t(layout.dateColumn)].shown)
+    if (!columns[size_t(layout.dateColumn)].shown && stated == 0)
         return;
     char letter = LetterAt(kTableDateStyleLetters, dateStyle);
     writer.PutChar('Y');
@@ -259,27 +260,32 @@ void TableTemplatePart::WriteDateStyle(TextWriter& writer, int32_t dateStyle, st
     writer.EndRow();
 }
 
-void TableTemplatePart::ReadDateStyle(std::string_view key, TextReader& reader, int32_t& dateStyle) const
+void TableTemplatePart::ReadDateStyle(std::string_view key, TextReader& reader, int32_t& dateStyle,
+                                      int32_t& stated) const
 {
     char letter = key.size() == 2 ? key[1] : '\0';
     if (key.size() == 1) {
         // "Y" alone is what the writer writes for a style without a letter, which it keeps; the
         // letter may also stand in the field after the key.
-        if (!reader.NextFieldRaw() || reader.TokenLength() == 0)
+        if (!reader.NextFieldRaw() || reader.TokenLength() == 0) {
+            stated = 1;
             return;
+        }
         letter = reader.TokenLength() == 1 ? reader.Token()[0] : '\0';
     }
     const char* at = letter != 0 ? std::strchr(kTableDateStyleLetters, letter) : nullptr;
-    if (at != nullptr)
+    if (at != nullptr) {
         dateStyle = int32_t(at - kTableDateStyleLetters);
-    else
+        stated = 1;
+    } else {
         reader.NoteFieldNotAsWritten();
+    }
 }
 
-void TableTemplatePart::FinishDateStyle(int32_t& dateStyle, int32_t currentStyle,
+void TableTemplatePart::FinishDateStyle(int32_t& dateStyle, int32_t stated, int32_t currentStyle,
                                         std::span<const TableColumn> columns) const
 {
-    if (!columns[size_t(layout.dateColumn)].shown)
+    if (!columns[size_t(layout.dateColumn)].shown && stated == 0)
         dateStyle = currentStyle;
 }
 

@@ -110,16 +110,21 @@ public:
     // "T": an item-display letter per dimension in use, when one is set.
     void WriteItemDisplays(TextWriter& writer, const Base& base, std::span<const TableColumn> columns) const;
     void ReadItemDisplays(TextReader& reader, std::span<TableColumn> columns) const;
-    // "Y" and the date style letter, when the date column is shown.
-    void WriteDateStyle(TextWriter& writer, int32_t dateStyle, std::span<const TableColumn> columns) const;
+    // "Y" and the date style letter, when the date column is shown or a "Y" line was read (`stated`).
+    void WriteDateStyle(TextWriter& writer, int32_t dateStyle, int32_t stated, std::span<const TableColumn> columns) const;
     // The letter is the key's second one or, without it, the next field. A date style is taken
-    // whether or not the date column is shown; FinishDateStyle gives it its meaning.
-    void ReadDateStyle(std::string_view key, TextReader& reader, int32_t& dateStyle) const;
-    // After a definition is read: with the date column hidden the style is none the writer writes,
-    // and the template has the default style (`currentStyle`), as when no "Y" line came.
-    void FinishDateStyle(int32_t& dateStyle, int32_t currentStyle, std::span<const TableColumn> columns) const;
-    // Whether the definition stores a date style (WriteDateStyle writes one): the date column is shown.
-    bool StoresDateStyle(std::span<const TableColumn> columns) const { return columns[size_t(layout.dateColumn)].shown != 0; }
+    // whether or not the date column is shown, and `stated` set; FinishDateStyle gives it its meaning.
+    void ReadDateStyle(std::string_view key, TextReader& reader, int32_t& dateStyle, int32_t& stated) const;
+    // After a definition is read: with the date column hidden and no "Y" line read, the template has
+    // the default style (`currentStyle`). A style read is kept, and written back, whether or not the
+    // column is shown: a columns line changed or kept as written would otherwise lose it with no word.
+    void FinishDateStyle(int32_t& dateStyle, int32_t stated, int32_t currentStyle, std::span<const TableColumn> columns) const;
+    // Whether the definition stores a date style (WriteDateStyle writes one): the date column is shown
+    // or a "Y" line was read. A template that stores none follows the program's style.
+    bool StoresDateStyle(int32_t stated, std::span<const TableColumn> columns) const
+    {
+        return stated != 0 || columns[size_t(layout.dateColumn)].shown != 0;
+    }
 
     // The code of a column, a dimension by its number (as every reader of the codes takes it).
     void AppendColumnCode(String& out, int32_t column) const;

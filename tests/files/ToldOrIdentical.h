@@ -1150,9 +1150,6 @@ inline const std::vector<KnownFault>& KnownFaults()
              const std::string key = std::string(kind.substr(kind.find('|') + 1, 1));
              return value && kKeys.count(key) != 0 && silent.section == "ImportSetup";
          }},
-        {"a cards template whose columns line (\"P\") changes loses its layout widths line (\"YW\"), "
-         "with no word",
-         "edit", [](const Silent& silent) { return silent.kind.rfind("Templates|P|", 0) == 0 && silent.line == "YW"; }},
         {"a time-functions template's \"FN\" or \"FD\" line not read as written is saved where the next "
          "save moves it, and \"FD x\" is taken as its default",
          "edit", [](const Silent& silent) {

@@ -40,6 +40,7 @@ struct CardsSettings {
     CardsContent groupsContent = CardsContent::Selected;
     CardsContent linesContent = CardsContent::Selected;
     int32_t dateStyle = 0;  // index into "STWFGHUV"
+    int32_t dateStyleStated = 0;  // 1: a "Y" line was read, and is written back with the date column hidden
     int32_t gcFlag = 0;
     int32_t sortKeyCount = 1;  // 1-8
     std::array<CardsSortKey, kMaxCardsSortKeys> sortKeys{};

@@ -102,7 +102,7 @@ void CardsTemplate::FollowDateStyle(int32_t from, int32_t to)
 
 bool CardsTemplate::KeepsOwnDateStyle() const
 {
-    return Parent() != nullptr && kCardsTablePart.StoresDateStyle(settings.columns);
+    return Parent() != nullptr && kCardsTablePart.StoresDateStyle(settings.dateStyleStated, settings.columns);
 }
 
 void CardsTemplate::Reset()
@@ -200,7 +200,7 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         return true;
     case 'Y':
         (void)reader.NextFieldRaw();
-        kCardsTablePart.ReadDateStyle(key, reader, settings.dateStyle);
+        kCardsTablePart.ReadDateStyle(key, reader, settings.dateStyle, settings.dateStyleStated);
         return true;
     case 'w': {
         int32_t column = second == 'C' ? cards_column::kCardId
@@ -238,7 +238,7 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
 void CardsTemplate::FinishRead(const TemplateReadContext& context)
 {
     AnalysisTemplate::FinishRead(context);
-    kCardsTablePart.FinishDateStyle(settings.dateStyle, GetDateStyle(), settings.columns);
+    kCardsTablePart.FinishDateStyle(settings.dateStyle, settings.dateStyleStated, GetDateStyle(), settings.columns);
 }
 
 bool CardsTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
@@ -286,7 +286,7 @@ void CardsTemplate::WriteDefinition(TextWriter& writer) const
     }
     if (settings.gcFlag != 0)
         writer.WriteLine("GC");
-    kCardsTablePart.WriteDateStyle(writer, settings.dateStyle, settings.columns);
+    kCardsTablePart.WriteDateStyle(writer, settings.dateStyle, settings.dateStyleStated, settings.columns);
     kCardsTablePart.WriteItemDisplays(writer, base, settings.columns);
 
     const struct {

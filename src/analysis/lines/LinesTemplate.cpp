@@ -229,7 +229,7 @@ void LinesTemplate::FollowDateStyle(int32_t from, int32_t to)
 
 bool LinesTemplate::KeepsOwnDateStyle() const
 {
-    return Parent() != nullptr && kLinesTablePart.StoresDateStyle(settings.columns);
+    return Parent() != nullptr && kLinesTablePart.StoresDateStyle(settings.dateStyleStated, settings.columns);
 }
 
 void LinesTemplate::Reset()
@@ -415,7 +415,7 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
     }
     case 'Y':
         skipKey();
-        kLinesTablePart.ReadDateStyle(key, reader, settings.dateStyle);
+        kLinesTablePart.ReadDateStyle(key, reader, settings.dateStyle, settings.dateStyleStated);
         return true;
     case 'Z':
         skipKey();
@@ -516,7 +516,7 @@ bool LinesTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& c
 void LinesTemplate::FinishRead(const TemplateReadContext& context)
 {
     AnalysisTemplate::FinishRead(context);
-    kLinesTablePart.FinishDateStyle(settings.dateStyle, GetDateStyle(), settings.columns);
+    kLinesTablePart.FinishDateStyle(settings.dateStyle, settings.dateStyleStated, GetDateStyle(), settings.columns);
     if (!context.IsBulletFile() || olderWidths.empty())
         return;
     // The older widths belong to the shown columns, in column order.
@@ -564,7 +564,7 @@ void LinesTemplate::WriteDefinition(TextWriter& writer) const
         writer.PutChar(uint8_t(letter != 0 ? letter : '-'));
         writer.EndRow();
     }
-    kLinesTablePart.WriteDateStyle(writer, settings.dateStyle, settings.columns);
+    kLinesTablePart.WriteDateStyle(writer, settings.dateStyle, settings.dateStyleStated, settings.columns);
     kLinesTablePart.WriteItemDisplays(writer, base, settings.columns);
     kLinesTablePart.WriteShownColumnsLine(writer, base, settings.columns);
 

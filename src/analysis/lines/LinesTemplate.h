@@ -52,6 +52,7 @@ struct LinesSettings {
     InterestMethod interestMethod = InterestMethod::Simple;
     int32_t zsFlag = 0;
     int32_t dateStyle = 0;
+    int32_t dateStyleStated = 0;  // 1: a "Y" line was read, and is written back with the date column hidden
     LinesStatisticFlags statistics;
     int32_t sortKeyCount = 1;
     std::array<TableSortKey, kMaxTableSortKeys> sortKeys{};

@@ -467,7 +467,9 @@ TEST_F(TemplateSectionsTest, EverySpellingTheReadersReadOpensToTheWritersForm)
         {"#C\tA", {"S\tN"}, {"S\tNS"}},
         {"#C\tA", {"S\tSS", "R\t-", "T\t--", "GC"}, {"GC"}},
         {"#C\tA", {"D\t22"}, {"D\t2"}},
-        {"#C\tA", {"YW"}, {}},
+        // A date style stated with the date column hidden is kept (a columns line changed later
+        // lost it with no word).
+        {"#C\tA", {"Y\tW"}, {"YW"}},
         {"#C\tA", {"Y\tW", "P\tP,I,T"}, {"P\tI,P,T", "YW"}},
         {"#C\tA", {"P\tC,T,V1,D2,L"}, {"P\tI,T,D2,L,VA"}},
         {"#C\tA", {"wC\t0", "wV\t0\t\t", "wD\t\t0"}, {}},
@@ -478,7 +480,7 @@ TEST_F(TemplateSectionsTest, EverySpellingTheReadersReadOpensToTheWritersForm)
         {"#L\tA", {"H\t+-P#EMmF"}, {"H\t+-PF#EMm"}},
         {"#L\tA", {"H\t", "+\t0", "-\t0", "r\t-", "R\t-", "T\t--", "WN", "ZC\t", "wC\t\t", "wL\t0"}, {}},
         {"#L\tA", {"Q\t1", "D\t22"}, {"Q\tA", "D\t2"}},
-        {"#L\tA", {"P\tS,VA,L,D2,T,I", "YW"}, {"P\tI,T,D2,L,VA,S"}},
+        {"#L\tA", {"P\tS,VA,L,D2,T,I", "YW"}, {"P\tI,T,D2,L,VA,S", "YW"}},
         {"#L\tA", {"S1I\tVD\tCA", "S2T\tTD"}, {"S1I\tCA\tDN\tTA\tVD", "S2T\tCA\tDN\tTD\tVD"}},
         {"#L\tA", {"wC\t0\t200"}, {"wC\t\t200"}},
         // The components template.
@@ -537,6 +539,34 @@ TEST_F(TemplateSectionsTest, EverySpellingTheReadersReadOpensToTheWritersForm)
                 written.pop_back();
             EXPECT_NE(sections[1].find("\r" + written + "\r"), std::string::npos) << written << "\n" << sections[1];
         }
+    }
+}
+
+// A cards or lines template that states a date style keeps it, shown or not, when the program's
+// style changes (its definition stores it, and a save writes it back); one that states none and
+// hides its dates follows the program's, as it would read again.
+TEST_F(TemplateSectionsTest, ADateStyleStatedWithItsColumnHiddenIsTheTemplatesOwn)
+{
+    const struct {
+        std::vector<std::string> definition;
+        bool keeps;
+    } cases[] = {
+        {{"#C\tA", "YW"}, true},
+        {{"#C\tA"}, false},
+        {{"#C\tA", "P\tI,T,P,VA", "YW"}, true},
+        {{"#L\tA", "YW"}, true},
+        {{"#L\tA"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.definition.size());
+        std::string path = folder.Write("dates.vkx", SmallBaseWithTemplates(c.definition));
+        std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));
+        ASSERT_NE(base, nullptr);
+        Template* node = base->FindTemplate("A");
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->KeepsOwnDateStyle(), c.keeps) << c.definition.front();
+        ASSERT_TRUE(SaveBaseToPath(*base, FilePath(folder.Path("saved.vkx")), nullptr));
+        EXPECT_EQ(folder.Read("saved.vkx").find("\rYW\r") != std::string::npos, c.keeps);
     }
 }
 
