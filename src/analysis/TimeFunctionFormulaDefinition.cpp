@@ -40,6 +40,7 @@ void TimeFunctionFormulaDefinition::Write(TextWriter& writer) const
     int32_t style = int32_t(chartStyle);
     writer.WriteKeyCharLine("FG", uint8_t(kRowChartStyleLetters[style >= 0 && style <= 2 ? style : 1]));
     WriteTimeFunctionDisplayLine(writer, "FZ", Display());
+    KeptLines().Write(writer);
 }
 
 int64_t TimeFunctionFormulaDefinition::StoredSize() const

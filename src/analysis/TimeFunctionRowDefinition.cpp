@@ -42,6 +42,7 @@ void TimeFunctionRowDefinition::CopyCommonFrom(const TimeFunctionRowDefinition& 
     name.Set(other.name.Get());
     label.Set(other.label.Get());
     display = other.display;
+    keptLines = other.keptLines;
 }
 
 void TimeFunctionRowDefinition::WriteNameLine(TextWriter& writer, const char* key) const

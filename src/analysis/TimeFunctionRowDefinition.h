@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/streams/KeptLines.h"
 #include "foundation/strings/OwnedText.h"
 #include "analysis/TimeFunctionRowDisplay.h"
 
@@ -47,7 +48,13 @@ public:
     // A link rename (change 63) rewrites the links in the label.
     void OnBaseChange(const ChangeRecord& record);
 
-    // The row's key lines ("VN" ... "VZ" or "FN" ... "FZ").
+    // The lines of this row that its template's reader kept unread (a key given twice in the row, a
+    // value not as written), written back after the row's own lines: read again, they stand in the
+    // same row (Template::KeepInRecord).
+    vek::KeptLines& KeptLines() { return keptLines; }
+    const vek::KeptLines& KeptLines() const { return keptLines; }
+
+    // The row's key lines ("VN" ... "VZ" or "FN" ... "FZ"), then its kept lines.
     virtual void Write(TextWriter& writer) const = 0;
     // The bytes the row takes, by the documented record sizes.
     virtual int64_t StoredSize() const = 0;
@@ -68,6 +75,7 @@ private:
     OwnedText name;
     OwnedText label;
     TimeFunctionRowDisplay display;
+    vek::KeptLines keptLines;
 };
 
 }  // namespace vek

@@ -32,6 +32,7 @@ void TimeFunctionSelectionDefinition::Write(TextWriter& writer) const
     Selection().Write(writer, 'V');
     WriteTimeFunctionSelectionSettings(writer, ValueField(), ValueMode(), Basis(), shift, Display(),
                                        ValueModeLine::OnlyWhenSet);
+    KeptLines().Write(writer);
 }
 
 void WriteTimeFunctionSelectionSettings(TextWriter& writer, int32_t valueField, int32_t mode, PeriodBasis basis,

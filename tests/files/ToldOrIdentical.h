@@ -298,7 +298,8 @@ inline bool CompletedAsWritten(const BaseTextLine& read, std::string_view saved)
 // A template line that states only defaults (every field after its key empty or left out) of a key
 // the writer leaves out at its default: statistics, colourings and item displays, widths, notes and
 // the ZC text, the period width, a sort of none. The numbers whose readers take 0 for the default
-// (widths, the export sizes and margins, the interest rates) state it by 0 as well.
+// (widths, the export sizes and margins, the interest rates) state it by 0 as well, and a formula
+// row's combination ("FD") by its letter for none, "x".
 inline bool StatesOnlyDefaults(const BaseTextLine& line)
 {
     static const std::vector<std::string_view> kLeftOutAtDefault = {"H",  "R",  "T",  "wC", "wY", "wL", "wH", "wV",
@@ -308,6 +309,8 @@ inline bool StatesOnlyDefaults(const BaseTextLine& line)
     if (!IsAnalysisTemplateLine(line))
         return false;
     const std::vector<std::string_view> fields = LineFields(line.text);
+    if (line.record == "#T" && fields.size() == 2 && fields[0] == "FD" && fields[1] == "x")
+        return true;
     auto among = [&fields](const std::vector<std::string_view>& keys) {
         return std::find(keys.begin(), keys.end(), fields[0]) != keys.end();
     };
@@ -1149,12 +1152,6 @@ inline const std::vector<KnownFault>& KnownFaults()
              const bool value = Has(kind, "= 0") || Has(kind, "= -1");
              const std::string key = std::string(kind.substr(kind.find('|') + 1, 1));
              return value && kKeys.count(key) != 0 && silent.section == "ImportSetup";
-         }},
-        {"a time-functions template's \"FN\" or \"FD\" line not read as written is saved where the next "
-         "save moves it, and \"FD x\" is taken as its default",
-         "edit", [](const Silent& silent) {
-             return silent.kind.rfind("Templates|FN|", 0) == 0 || silent.kind.rfind("Templates|FD|", 0) == 0 ||
-                    silent.kind.rfind("Templates|VC|line given twice", 0) == 0;
          }},
     };
     return faults;

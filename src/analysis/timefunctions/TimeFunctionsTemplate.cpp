@@ -685,6 +685,19 @@ void TimeFunctionsTemplate::FinishLegacyRead()
 
 // --- Writing ------------------------------------------------------------------------------------------
 
+bool TimeFunctionsTemplate::KeepInRecord(std::string_view line)
+{
+    TimeFunctionRowDefinition* row = nullptr;
+    if (line.starts_with('V'))
+        row = currentSelection;
+    else if (line.starts_with('F'))
+        row = currentFormula;
+    if (row == nullptr)
+        return false;
+    row->KeptLines().Keep(line);
+    return true;
+}
+
 void TimeFunctionsTemplate::WriteDefinition(TextWriter& writer) const
 {
     AnalysisTemplate::WriteDefinition(writer);

@@ -134,6 +134,9 @@ public:
     // Every selection row's selection admits nothing.
     void AdmitNothing() override;
     void FinishRead(const TemplateReadContext& context) override;
+    // A row's line kept unread goes with the row the reader is in ("V" lines the selection row's,
+    // "F" lines the formula row's), which writes it back after its own.
+    bool KeepInRecord(std::string_view line) override;
     void WriteDefinition(TextWriter& writer) const override;
     void CollectSelectionComponents(BitSet& components) override;
     void CollectSelectedLines(BitSet& lines) override;

@@ -241,37 +241,54 @@ void Template::ReadDefinition(TextReader& reader, const TemplateReadContext& con
     Template& probe = fresh != nullptr ? *fresh : *this;
     probe.Reset();
     bool narrowingKept = false;
-    const std::vector<bool> noted = probe.ReadKeyLines(reader, lines, context, keptLines, narrowingKept);
-    if ((fresh != nullptr || !keptLines.IsEmpty()) && !IsErrorPending()) {
+    const std::vector<LineRead> read = probe.ReadKeyLines(reader, lines, context, narrowingKept);
+    const bool anyKept = std::any_of(read.begin(), read.end(), [](LineRead line) { return line != LineRead::taken; });
+    if ((fresh != nullptr || anyKept) && !IsErrorPending()) {
         DefinitionLines taken;
-        for (size_t i = 0; i < noted.size(); ++i) {
-            if (!noted[i])
+        std::vector<size_t> takenAt;  // each taken line's place among the lines
+        for (size_t i = 0; i < read.size(); ++i) {
+            if (read[i] == LineRead::taken) {
                 taken.Add(lines.Line(i), lines.numbers[i]);
+                takenAt.push_back(i);
+            }
         }
         Reset();
+        // The kept lines, in their order, each once the lines before it are read: one of a record
+        // read goes to the record the reader is in then.
+        size_t nextKept = 0;
+        auto keepUpTo = [&](size_t end) {
+            for (; nextKept < end && nextKept < read.size(); ++nextKept) {
+                const std::string_view line = lines.Line(nextKept);
+                if (read[nextKept] == LineRead::keptInRecord && KeepInRecord(line))
+                    continue;
+                if (read[nextKept] != LineRead::taken)
+                    keptLines.Keep(line);
+            }
+        };
         TextReader keyLines(taken.text.data(), int64_t(taken.text.size()));
         ReadDecodedLines(keyLines);
         while (!IsErrorPending() && keyLines.ReadLine()) {
+            keepUpTo(takenAt[size_t(keyLines.LineCount() - 1)]);
             if (!keyLines.NextFieldRaw())
                 continue;
             keyLines.RestartLine();
             (void)ReadKeyLine(keyLines, context);
         }
+        keepUpTo(read.size());
     }
     FinishRead(context);
     if (narrowingKept)
         AdmitNothing();
 }
 
-std::vector<bool> Template::ReadKeyLines(TextReader& fileReader, const DefinitionLines& lines,
-                                         const TemplateReadContext& context, vek::KeptLines& kept,
-                                         bool& narrowingKept)
+std::vector<Template::LineRead> Template::ReadKeyLines(TextReader& fileReader, const DefinitionLines& lines,
+                                                      const TemplateReadContext& context, bool& narrowingKept)
 {
     // Each key line, its field cursor at its start. A key that no reader of the kind knows, a key
     // given twice and a field that its key's reader left are not taken as written, nor what the
     // kind's reader notes. A long text may take a key's line on into the lines after it; the line
     // is kept with them.
-    std::vector<bool> noted(lines.numbers.size(), false);
+    std::vector<LineRead> noted(lines.numbers.size(), LineRead::taken);
     // After a line that starts a record of the kind (a row of the function kinds) and is kept, the
     // record's lines belong to no record read: they are kept with it.
     bool inKeptRecord = false;
@@ -286,7 +303,8 @@ std::vector<bool> Template::ReadKeyLines(TextReader& fileReader, const Definitio
         keyLines.RestartLine();
         const int64_t notedBefore = keyLines.NotAsWrittenCount();
         const RecordLine record = RecordLineOf(key);
-        if (inKeptRecord && record == RecordLine::Continues)
+        const bool inRecordKept = inKeptRecord && record == RecordLine::Continues;
+        if (inRecordKept)
             keyLines.NoteFieldNotAsWritten(NotAsWritten::noRecord);
         if (!keys.FirstTime(key) && !KeyRepeats(key))
             keyLines.NoteFieldNotAsWritten(NotAsWritten::givenTwice);
@@ -308,6 +326,10 @@ std::vector<bool> Template::ReadKeyLines(TextReader& fileReader, const Definitio
         const bool lineNoted = keyLines.NotAsWrittenCount() > notedBefore;
         if (record != RecordLine::Continues)
             inKeptRecord = record == RecordLine::Starts && lineNoted;
+        // A line of no key the kind knows may be a record's first line in another spelling ("fn",
+        // " FN"): the further lines after it belong to no record read either.
+        if (!known)
+            inKeptRecord = true;
         if (!lineNoted)
             continue;
         // The file's reader tells the line; the template keeps it as it stood.
@@ -319,10 +341,9 @@ std::vector<bool> Template::ReadKeyLines(TextReader& fileReader, const Definitio
         const bool header = key.empty() || (keyStart != std::string::npos && keyStart > 0 && key[keyStart] == '#');
         fileReader.NoteLineNotAsWritten(lines.numbers[at], header ? NotAsWritten::header : WhyNoted(keyLines, first, last),
                                         lines.Line(at));
-        for (int64_t line = first; line <= last; ++line) {
-            noted[size_t(line - 1)] = true;
-            kept.Keep(lines.Line(size_t(line - 1)));
-        }
+        const bool ofRecordRead = record == RecordLine::Continues && known && !inRecordKept;
+        for (int64_t line = first; line <= last; ++line)
+            noted[size_t(line - 1)] = ofRecordRead ? LineRead::keptInRecord : LineRead::kept;
         narrowingKept = narrowingKept || NarrowsAdmission(key);
     }
     return noted;
@@ -377,6 +398,11 @@ std::unique_ptr<Template> Template::MakeEmpty() const
 Template::RecordLine Template::RecordLineOf(std::string_view) const
 {
     return RecordLine::None;
+}
+
+bool Template::KeepInRecord(std::string_view)
+{
+    return false;
 }
 
 void Template::WriteDefinition(TextWriter& writer) const

@@ -179,6 +179,12 @@ public:
     // lines belong to no record read and are kept with it (NotAsWritten::noRecord). Template: None.
     enum class RecordLine { None, Starts, Continues };
     virtual RecordLine RecordLineOf(std::string_view key) const;
+    // A line of the record being read (RecordLineOf Continues, after a record's first line read) that
+    // was kept unread: a kind that writes its records keeps it with the record the reader is in, so
+    // that the record writes it back among its own lines and a second read finds it in the same
+    // record (after the definition it would belong to the last record). False where the kind keeps it
+    // with the definition's other kept lines. Template: false.
+    virtual bool KeepInRecord(std::string_view line);
     // The header line, then the keys.
     virtual void WriteDefinition(TextWriter& writer) const;
     virtual void ClearSettings();
@@ -206,10 +212,11 @@ private:
     // Bullet files: every line up to the next header goes to ReadKeyLine as it comes.
     void ReadBulletDefinition(TextReader& reader, const TemplateReadContext& context);
     // Today's files: reads the definition's lines into this template, notes on the file's reader those
-    // not taken as written and keeps them (`narrowingKept` set when one of them NarrowsAdmission);
-    // which of the lines those are.
-    std::vector<bool> ReadKeyLines(TextReader& fileReader, const DefinitionLines& lines,
-                                   const TemplateReadContext& context, vek::KeptLines& kept, bool& narrowingKept);
+    // not taken as written (`narrowingKept` set when one of them NarrowsAdmission); which of the
+    // lines those are, and which of them stand in a record read (KeepInRecord).
+    enum class LineRead : uint8_t { taken, kept, keptInRecord };
+    std::vector<LineRead> ReadKeyLines(TextReader& fileReader, const DefinitionLines& lines,
+                                       const TemplateReadContext& context, bool& narrowingKept);
 
     TemplateKind kind;
     Base& base;

@@ -116,9 +116,12 @@ TEST_F(TimeFunctionsTemplateTest, KeyLinesReadIntoTheModelAndWriteBack)
          "VN\tA\nVF\tA\nVZ\tD0\tCR\tW40\tw3\tV-\tB+\tR-\tS-\n" + std::string(kTail)},
         {"display items of older files in any order", "FN\tF\nFZ\tS+\tR+\tDT\tV-\tB+\n", 19970713,
          "FN\tF\nFF\nFG\tL\nFZ\tDT\tCU\tw1\tV-\tB+\tR+\tS+\n" + std::string(kTail)},
-        // A line with bad values is kept as written: none of its items is taken.
+        // A line with bad values is kept as written, and written back in its row: none of its items
+        // is taken.
         {"display items of older files with bad values", "FN\tF\nFZ\tS+\tR+\tW999\tw7\tC?\tDT\tD9\tV-\tB+\tQ1\n",
-         19970713, "FN\tF\nFF\nFG\tL\nFZ\tD0\tCU\tw1\tV+\tB-\tR-\tS-\n" + std::string(kTail)},
+         19970713,
+         "FN\tF\nFF\nFG\tL\nFZ\tD0\tCU\tw1\tV+\tB-\tR-\tS-\nFZ\tS+\tR+\tW999\tw7\tC?\tDT\tD9\tV-\tB+\tQ1\n" +
+             std::string(kTail)},
         {"the largest width", "FN\tF\nFZ\tW998\n", 20121122,
          "FN\tF\nFF\nFG\tL\nFZ\tD0\tCU\tW998\tw1\tV+\tB-\tR-\tS-\n" + std::string(kTail)},
         {"formula rows take the series colours in turn", "FN\tF1\tOne\nFF\tA*2\nFD\tI\nFN\tF2\nFG\t-\n", 20121122,
