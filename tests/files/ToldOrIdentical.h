@@ -624,6 +624,28 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
      [](const BaseTextLine& line) -> std::vector<std::string> {
          return StatesOnlyDefaults(line) ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
      }},
+    {"an import setup's number in a spelling its reader documents: a default stated (\"RX\" 0, \"RC\" and "
+     "\"RL\" 1, the terminator 13, the separator 9, the decimal character 46), which the writer leaves out, "
+     "and a character code of old 8-bit files below 0 (\"T\", \"S\", \"D\"), which is 256 more",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         static const std::map<std::string_view, int> kDefaults = {{"RX", 0}, {"RC", 1}, {"RL", 1},
+                                                                   {"T", 13}, {"S", 9},  {"D", 46}};
+         const std::vector<std::string_view> fields = LineFields(line.text);
+         const auto found = kDefaults.find(fields[0]);
+         if (line.section != "ImportSetup" || found == kDefaults.end() || fields.size() != 2 || fields[1].empty() ||
+             fields[1].size() > 4 || fields[1].find_first_not_of("-0123456789", 0) != std::string_view::npos ||
+             fields[1].find('-', 1) != std::string_view::npos ||
+             fields[1].find_first_of("0123456789") == std::string_view::npos)
+             return {};
+         int value = std::stoi(std::string(fields[1]));
+         const bool code = fields[0].size() == 1;
+         if (code && value < 0)
+             value += 256;
+         if (value == found->second)
+             return {std::string()};
+         return code ? std::vector<std::string>{std::string(fields[0]) + "\t" + std::to_string(value)}
+                     : std::vector<std::string>{};
+     }},
     {"a template line's fields left out take their defaults, its letter rows follow the base's fields, "
      "and its sets of letters and fields come back in the writer's order",
      [](const BaseTextLine&) -> std::vector<std::string> { return {}; }, false,
@@ -1143,16 +1165,6 @@ inline const std::vector<KnownFault>& KnownFaults()
 {
     static const std::vector<KnownFault> faults = {
         // Found by this check, each too large to mend with it.
-        {"an import setup's number stated at a bound (0, -1: a setup's field) is taken as the default and "
-         "left out of the save, with no word",
-         "edit",
-         [](const Silent& silent) {
-             static const std::set<std::string> kKeys = {"R", "T", "S", "D"};
-             const std::string_view kind = silent.kind;
-             const bool value = Has(kind, "= 0") || Has(kind, "= -1");
-             const std::string key = std::string(kind.substr(kind.find('|') + 1, 1));
-             return value && kKeys.count(key) != 0 && silent.section == "ImportSetup";
-         }},
     };
     return faults;
 }
