@@ -242,6 +242,7 @@ void ComponentFunctionSelectionDefinition::Write(TextWriter& writer) const
     Selection().Write(writer, 'V');
     WriteValueLines(writer, ValueModeLine::OnlyWhenSet);
     WriteComponentFunctionDisplayLine(writer, "VZ", Display());
+    KeptLines().Write(writer);
 }
 
 int64_t ComponentFunctionSelectionDefinition::StoredSize() const
@@ -265,6 +266,7 @@ void ComponentFunctionFormulaDefinition::Write(TextWriter& writer) const
     writer.EndRow();
     writer.WriteKeyCharLine("FS", uint8_t(kTreeFunctionLetters[int32_t(function) & 7]));
     WriteComponentFunctionDisplayLine(writer, "FZ", Display());
+    KeptLines().Write(writer);
 }
 
 int64_t ComponentFunctionFormulaDefinition::StoredSize() const

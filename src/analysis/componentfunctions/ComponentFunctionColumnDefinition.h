@@ -8,6 +8,7 @@
 
 #include "analysis/TimeFunctionRowDisplay.h"
 #include "analysis/SelectionColumnDefinition.h"
+#include "foundation/streams/KeptLines.h"
 #include "foundation/strings/OwnedText.h"
 
 namespace vek {
@@ -95,7 +96,13 @@ public:
     // A link rename (change 63) rewrites the links in the label.
     void OnBaseChange(const ChangeRecord& record);
 
-    // The column's key lines ("VN" ... "VZ" or "FN" ... "FZ").
+    // The lines of this column that its template's reader kept unread (a key given twice in the
+    // column, a value not as written), written back after the column's own lines: read again, they
+    // stand in the same column (Template::KeepInRecord).
+    vek::KeptLines& KeptLines() { return keptLines; }
+    const vek::KeptLines& KeptLines() const { return keptLines; }
+
+    // The column's key lines ("VN" ... "VZ" or "FN" ... "FZ"), then its kept lines.
     virtual void Write(TextWriter& writer) const = 0;
     // The bytes the column takes, by the documented record sizes.
     virtual int64_t StoredSize() const = 0;
@@ -111,6 +118,7 @@ private:
     OwnedText name;
     OwnedText label;
     ComponentFunctionColumnDisplay display;
+    vek::KeptLines keptLines;
 };
 
 // How the component functions store a column's accumulation: "C" up the tree (the default), "S"

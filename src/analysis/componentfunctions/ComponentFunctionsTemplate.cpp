@@ -452,6 +452,19 @@ void ComponentFunctionsTemplate::FinishRead(const TemplateReadContext& context)
 
 // --- Writing ------------------------------------------------------------------------------------------
 
+bool ComponentFunctionsTemplate::KeepInRecord(std::string_view line)
+{
+    ComponentFunctionColumnDefinition* column = nullptr;
+    if (line.starts_with('V'))
+        column = currentSelection;
+    else if (line.starts_with('F'))
+        column = currentFormula;
+    if (column == nullptr)
+        return false;
+    column->KeptLines().Keep(line);
+    return true;
+}
+
 void ComponentFunctionsTemplate::WriteDefinition(TextWriter& writer) const
 {
     LevelTreeTemplate::WriteDefinition(writer);

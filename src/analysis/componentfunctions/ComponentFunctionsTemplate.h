@@ -100,6 +100,9 @@ public:
     // Every selection column's selection admits nothing.
     void AdmitNothing() override;
     void FinishRead(const TemplateReadContext& context) override;
+    // A column's line kept unread goes with the column the reader is in ("V" lines the selection
+    // column's, "F" lines the formula column's), which writes it back after its own.
+    bool KeepInRecord(std::string_view line) override;
     void WriteDefinition(TextWriter& writer) const override;
     void CollectSelectionComponents(BitSet& components) override;
     void CollectSelectedLines(BitSet& lines) override;

@@ -570,11 +570,11 @@ TEST_F(TemplateSectionsTest, ADateStyleStatedWithItsColumnHiddenIsTheTemplatesOw
     }
 }
 
-// A time-functions row's line kept unread stays in its row: the row writes it back after its own
-// lines, so that the next open finds it in the same row and a second save writes the same bytes
-// (after the definition it was taken by the last row: "FD D" moved to "B"). The lines after a row's
-// first line in another spelling ("fn", " FN") belong to no row read, not to the row before it.
-TEST_F(TemplateSectionsTest, ATimeFunctionsRowsKeptLineStaysInItsRow)
+// A function kind's row (or column) line kept unread stays in its row: the row writes it back after
+// its own lines, so that the next open finds it in the same row and a second save writes the same
+// bytes (after the definition it was taken by the last row: "FD D" moved to "B"). The lines after a
+// row's first line in another spelling ("fn", " FN") belong to no row read, not to the row before it.
+TEST_F(TemplateSectionsTest, AFunctionRowsKeptLineStaysInItsRow)
 {
     const struct {
         std::vector<std::string> definition;
@@ -584,6 +584,7 @@ TEST_F(TemplateSectionsTest, ATimeFunctionsRowsKeptLineStaysInItsRow)
         {{"#T\tA", "VN\tS", "VC\t240101\t241231", "VC\t240101\t241231", "VN\tT", "FN\tB", "FF\t2"}, 1},
         {{"#T\tA", "FN\tB", "FF\t2", "fn\tF\tFirst", "FF\t1", "FD\tD"}, 3},
         {{"#T\tA", "FN\tB", "FF\t2", " FN\tF", "FD\tD", "FG\tB"}, 3},
+        {{"#R\tA", "VN\tS", "VC\t240101\t241231", "VC\t240101\t241231", "VN\tT", "FN\tB", "FF\t2"}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.definition[3]);
@@ -594,12 +595,12 @@ TEST_F(TemplateSectionsTest, ATimeFunctionsRowsKeptLineStaysInItsRow)
             std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));
             ASSERT_NE(base, nullptr);
             EXPECT_EQ(log.codes, std::vector<int32_t>(c.toldLines, message::kLineKeptNotRead));
-            auto* functions = dynamic_cast<TimeFunctionsTemplate*>(base->FindTemplate("A"));
-            ASSERT_NE(functions, nullptr);
-            const TimeFunctionFormulaDefinition* b = functions->FindFormulaRow("B");
-            ASSERT_NE(b, nullptr);
-            EXPECT_EQ(b->Combination(), FormulaCombination::None);
-            EXPECT_EQ(b->ChartStyle(), RowChartStyle::Line);
+            if (auto* functions = dynamic_cast<TimeFunctionsTemplate*>(base->FindTemplate("A"))) {
+                const TimeFunctionFormulaDefinition* b = functions->FindFormulaRow("B");
+                ASSERT_NE(b, nullptr);
+                EXPECT_EQ(b->Combination(), FormulaCombination::None);
+                EXPECT_EQ(b->ChartStyle(), RowChartStyle::Line);
+            }
             path = folder.Path("rows-saved.vkx");
             ASSERT_TRUE(SaveBaseToPath(*base, FilePath(path), nullptr));
             save = TemplatesSection(folder.Read("rows-saved.vkx"));
