@@ -26,6 +26,8 @@
 #include "files/format/BaseFileType.h"
 #include "files/format/BlockContainer.h"
 #include "files/sections/BaseSectionWriter.h"
+#include "files/setups/ImportSetup.h"
+#include "files/setups/ImportSetupSettings.h"
 #include "files/setups/SaveSettings.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
@@ -185,6 +187,30 @@ inline std::optional<std::string> SaveSetupLineAsWritten(const BaseTextLine& lin
             return back.text;
     }
     return std::string();
+}
+
+// A field definition line of a "##ImportSetup" section (a card field "LX" ... "La", a dimension's
+// "L" n, the line text "LZ", an amount "LV" and its column) that its reader takes without a note, as
+// the writer writes that definition back (read alone into default settings): its items in the
+// writer's order ("F", "B", "E", "T", "S" in each part), a "+" n as the suffix it adds, a part of
+// only a suffix joined to the one before. Nothing for another line ("Lt" of old files joins "LT").
+inline std::optional<std::string> ImportSetupFieldLineAsWritten(const BaseTextLine& line)
+{
+    const std::string key = line.text.substr(0, line.text.find('\t'));
+    if (line.section != "ImportSetup" || key.size() < 2 || key[0] != 'L' || key == "Lt")
+        return std::nullopt;
+    ImportSetupSettings settings;
+    TextReader reader(line.text.data(), int64_t(line.text.size()));
+    ReadImportSetupLines(reader, settings, SetupReadContext{});
+    if (reader.NotAsWrittenCount() != 0 || settings.HoldsKeptLines())
+        return std::nullopt;
+    TextWriter writer;
+    WriteImportSetupLines(writer, settings, nullptr);
+    for (const BaseTextLine& back : SplitBaseText(writer.BufferedBytes())) {
+        if (back.text.substr(0, back.text.find('\t')) == key)
+            return back.text;
+    }
+    return std::nullopt;
 }
 
 inline bool IsSaveSetupLettersLine(const BaseTextLine& line)
@@ -645,6 +671,12 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
              return {std::string()};
          return code ? std::vector<std::string>{std::string(fields[0]) + "\t" + std::to_string(value)}
                      : std::vector<std::string>{};
+     }},
+    {"an import setup's field definition in a spelling its reader takes to one value (the items of a part "
+     "in any order, a \"+\" with a character code, a part of only a suffix) comes back in the writer's form",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         const std::optional<std::string> written = ImportSetupFieldLineAsWritten(line);
+         return written ? std::vector<std::string>{*written} : std::vector<std::string>{};
      }},
     {"a template line's fields left out take their defaults, its letter rows follow the base's fields, "
      "and its sets of letters and fields come back in the writer's order",

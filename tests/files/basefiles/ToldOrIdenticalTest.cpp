@@ -178,6 +178,40 @@ TEST_F(ToldOrIdenticalTest, EveryHostileEditOfEveryLineIsToldOrComesBackAsWritte
     EXPECT_GT(count, 10000u);         // and mutated
 }
 
+// An import setup's field definition in a spelling its reader takes to one value comes back in the
+// writer's form, which the check must know (the fuzz entry stopped on the first two); one the reader
+// does not take is told. Each row replaces one line of the text import's setups.
+TEST_F(ToldOrIdenticalTest, ImportSetupFieldSpellingsComeBackInTheWritersFormOrAreTold)
+{
+    struct Row {
+        const char* line;  // of the fixture
+        const char* with;
+        bool told;
+    };
+    const Row rows[] = {
+        {"L2\tB8\tE11", "L2\tE8\tB11", false},         // the items of a part in any order
+        {"LI\tF2", "LI\tT2403\tF1", false},
+        {"LT\tF2\tS-\t+\tF3", "LT\tF2\t+45\tF3", false},  // "+" n adds character n to the suffix
+        {"L3\tF4", "L3\tF4\t+\tS-", false},            // a part of only a suffix joins the one before
+        {"L3\tF4", "L3\tF4\tF5", true},                 // a letter given twice in a part
+    };
+    const std::filesystem::path path = std::filesystem::path(VEK_SOURCE_DIR) / "tests" / "fixtures" / "textimport" / "setups.vkx";
+    const test::LineMutator mutator(ScratchFolder::ReadFileBytes(path.string()));
+    for (const Row& row : rows) {
+        const auto& lines = mutator.Lines();
+        const auto found = std::find_if(lines.begin(), lines.end(), [&row](const BaseTextLine& line) {
+            return line.section == "ImportSetup" && line.text == row.line;
+        });
+        ASSERT_NE(found, lines.end()) << row.line;
+        const test::ToldOrIdenticalOutcome outcome =
+            test::CheckToldOrIdentical(folder, mutator.With(size_t(found - lines.begin()), {row.with}), BaseFileForm::text);
+        EXPECT_FALSE(outcome.refused) << Shown(row.with);
+        EXPECT_TRUE(outcome.untold.empty()) << Shown(row.with);
+        EXPECT_EQ(outcome.unstable, "") << Shown(row.with);
+        EXPECT_EQ(!outcome.told.empty(), row.told) << Shown(row.with);
+    }
+}
+
 // --- The save roads ------------------------------------------------------------------------------------
 
 // A save in the writer's own form: text, every dimension by code, in the dimensions' own order
