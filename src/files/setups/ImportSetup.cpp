@@ -372,8 +372,17 @@ void ReadImportSetupLines(TextReader& reader, ImportSetupSettings& settings, con
         bool kept;  // noted and kept already ("## Linefields")
     };
     std::vector<RecordStart> starts;
+    // The lines each record took: a record that ends empty is dropped, and what its lines set (a
+    // factor, a case, a lookup) with it, so they are told and kept.
+    struct RecordLine {
+        size_t record;
+        int64_t line;
+        std::string text;
+    };
+    std::vector<RecordLine> recordLines;
     ImportSetupSettings before;
     size_t startsBefore = 0;
+    size_t recordLinesBefore = 0;
     bool hostMarkBefore = false;
     SetupSectionReading reading;
     // A line-fields marker (the clipboard's form) starts the next record of this setup, as "-" does.
@@ -381,11 +390,13 @@ void ReadImportSetupLines(TextReader& reader, ImportSetupSettings& settings, con
     reading.remember = [&] {
         before = settings;
         startsBefore = starts.size();
+        recordLinesBefore = recordLines.size();
         hostMarkBefore = hostMark;
     };
     reading.restore = [&] {
         settings = std::move(before);
         starts.resize(startsBefore);
+        recordLines.resize(recordLinesBefore);
         hostMark = hostMarkBefore;
     };
     reading.keep = [&](std::string line, bool lineField) {
@@ -407,6 +418,9 @@ void ReadImportSetupLines(TextReader& reader, ImportSetupSettings& settings, con
         if (read.NotMine())
             read = ReadLineFieldKey(reader, key, settings.lineFields.back(), settings.lineFields.size(),
                                     context.oldFieldForm, settings.decimalChar);
+        if (read.lineField && !read.refused)
+            recordLines.push_back({settings.lineFields.size() - 1, reader.LineCount(),
+                                   std::string(reader.LineStart(), size_t(reader.LineLength()))});
         return read;
     };
     ReadSetupSectionLines(reader, reading);
@@ -425,6 +439,12 @@ void ReadImportSetupLines(TextReader& reader, ImportSetupSettings& settings, con
         if (i > 0 && (empty || kept.empty()) && !starts[i - 1].kept) {
             reader.NoteLineNotAsWritten(starts[i - 1].line, NotAsWritten::value, starts[i - 1].text);
             settings.keptLines.push_back(starts[i - 1].text);
+        }
+        for (const RecordLine& line : recordLines) {
+            if (empty && line.record == i) {
+                reader.NoteLineNotAsWritten(line.line, NotAsWritten::value, line.text);
+                settings.keptLines.push_back(line.text);
+            }
         }
         if (!empty)
             kept.push_back(std::move(record));

@@ -333,6 +333,9 @@ TEST_F(ImportSetupTest, RecordSeparatorsTheWriterWouldNotWriteAreKept)
         {{"L2\tF1", "## Linefields", "L2\tF2"}, {2}, 2},
         // A record that holds only a kept line is kept with it.
         {{"L2\tF1", "-", "ZS2\tX"}, {3}, 2},
+        // A record with no field is dropped, and what its lines set with it: they are noted and kept.
+        {{"L2\tF1", "-", "V\t100"}, {2, 3}, 1},
+        {{"ZK", "ZS2\tC"}, {1, 2}, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(Joined(row.lines));
