@@ -193,24 +193,32 @@ inline std::optional<std::string> SaveSetupLineAsWritten(const BaseTextLine& lin
 // "L" n, the line text "LZ", an amount "LV" and its column) that its reader takes without a note, as
 // the writer writes that definition back (read alone into default settings): its items in the
 // writer's order ("F", "B", "E", "T", "S" in each part), a "+" n as the suffix it adds, a part of
-// only a suffix joined to the one before. Nothing for another line ("Lt" of old files joins "LT").
+// only a suffix joined to the one before, an amount column by its letter; empty for an empty one
+// the writer leaves out. Nothing for another line ("Lt" of old files joins "LT").
 inline std::optional<std::string> ImportSetupFieldLineAsWritten(const BaseTextLine& line)
 {
     const std::string key = line.text.substr(0, line.text.find('\t'));
     if (line.section != "ImportSetup" || key.size() < 2 || key[0] != 'L' || key == "Lt")
         return std::nullopt;
+    // After a line that gives its line-field record a field: a record of none is dropped, and told.
+    const std::string text = (key == "L32" ? "L31\tF1\r" : "L32\tF1\r") + line.text;
     ImportSetupSettings settings;
-    TextReader reader(line.text.data(), int64_t(line.text.size()));
+    TextReader reader(text.data(), int64_t(text.size()));
     ReadImportSetupLines(reader, settings, SetupReadContext{});
     if (reader.NotAsWrittenCount() != 0 || settings.HoldsKeptLines())
         return std::nullopt;
+    // An amount column of old files by its digit ("LV2") is written by its letter ("LVB").
+    const std::string writtenKey = key.size() == 3 && key.rfind("LV", 0) == 0 && key[2] >= '1' && key[2] <= '9'
+                                       ? std::string("LV") + char('A' + key[2] - '1')
+                                       : key;
     TextWriter writer;
     WriteImportSetupLines(writer, settings, nullptr);
     for (const BaseTextLine& back : SplitBaseText(writer.BufferedBytes())) {
-        if (back.text.substr(0, back.text.find('\t')) == key)
+        if (back.text.substr(0, back.text.find('\t')) == writtenKey)
             return back.text;
     }
-    return std::nullopt;
+    // An empty definition the writer leaves out (an amount column beyond the base's).
+    return std::string();
 }
 
 inline bool IsSaveSetupLettersLine(const BaseTextLine& line)
@@ -673,7 +681,8 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
                      : std::vector<std::string>{};
      }},
     {"an import setup's field definition in a spelling its reader takes to one value (the items of a part "
-     "in any order, a \"+\" with a character code, a part of only a suffix) comes back in the writer's form",
+     "in any order, a \"+\" with a character code, a part of only a suffix, an old column digit) comes back in "
+     "the writer's form",
      [](const BaseTextLine& line) -> std::vector<std::string> {
          const std::optional<std::string> written = ImportSetupFieldLineAsWritten(line);
          return written ? std::vector<std::string>{*written} : std::vector<std::string>{};

@@ -193,6 +193,8 @@ TEST_F(ToldOrIdenticalTest, ImportSetupFieldSpellingsComeBackInTheWritersFormOrA
         {"LI\tF2", "LI\tT2403\tF1", false},
         {"LT\tF2\tS-\t+\tF3", "LT\tF2\t+45\tF3", false},  // "+" n adds character n to the suffix
         {"L3\tF4", "L3\tF4\t+\tS-", false},            // a part of only a suffix joins the one before
+        {"LVA\tB12\tE21", "LV1\tE21\tB12", false},      // an old column digit is its letter
+        {"L3\tF4", "LV2", false},                       // an empty column beyond the base's is left out
         {"L3\tF4", "L3\tF4\tF5", true},                 // a letter given twice in a part
     };
     const std::filesystem::path path = std::filesystem::path(VEK_SOURCE_DIR) / "tests" / "fixtures" / "textimport" / "setups.vkx";
