@@ -648,6 +648,9 @@ SectionReadResult BaseSectionReader::Finish(SectionReadResult result)
 {
     if (Stopped())
         return SectionReadResult::stopped;
+    ReadTimeScalesAgain();
+    if (Stopped())
+        return SectionReadResult::stopped;
     // Now that every time scale is read, a reference date naming one of their periods reads as it;
     // one that still does not read was not taken as written.
     if (!referenceText.IsEmpty() && !SetReferenceDate()) {
@@ -924,8 +927,43 @@ void BaseSectionReader::ReadImportSetup()
 
 void BaseSectionReader::ReadTimeScale()
 {
-    TimeScale* timeScale = base.TimeScales().ReadSection(reader);
+    TimeScaleLines seen;
+    TimeScale* timeScale = base.TimeScales().ReadSection(reader, &seen.lines);
+    // What its own lines' notes tell is known only at the end of the read (ReadTimeScalesAgain);
+    // a note of the marker line stays.
+    std::vector<NotAsWrittenNote> notes = reader.TakeNotesNotAsWritten();
+    const int64_t firstLine = seen.lines.empty() ? INT64_MAX : seen.lines.front().first;
+    for (const NotAsWrittenNote& note : notes) {
+        if (note.line < firstLine)
+            reader.NoteLineNotAsWritten(note.line, note.why, note.text);
+    }
+    if (timeScale != nullptr) {
+        seen.timeScale = timeScale;
+        timeScalesRead.push_back(std::move(seen));
+    }
     base.LogOperation("time scale", timeScale != nullptr ? timeScale->GetName() : nullptr, kLogReading);
+}
+
+void BaseSectionReader::ReadTimeScalesAgain()
+{
+    for (TimeScaleLines& seen : timeScalesRead) {
+        // The lines as the file's reader gave them (UTF-8), after an empty line: a first line that
+        // begins as a byte-order mark stays a line's bytes.
+        std::string text("\r");
+        for (const auto& [number, line] : seen.lines) {
+            text += line;
+            text += '\r';
+        }
+        TextReader lines(text.data(), int64_t(text.size()));
+        lines.SetCheckUtf8(false);
+        seen.timeScale->Read(lines);
+        for (const NotAsWrittenNote& note : lines.NotesNotAsWritten()) {
+            if (note.line >= 2 && size_t(note.line - 2) < seen.lines.size())
+                reader.NoteLineNotAsWritten(seen.lines[size_t(note.line - 2)].first, note.why, note.text);
+        }
+        TellLinesNotAsWritten(BaseFileSection::TimeScale);
+    }
+    timeScalesRead.clear();
 }
 
 void BaseSectionReader::ReadMacro()

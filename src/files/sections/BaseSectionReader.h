@@ -29,6 +29,7 @@ class BaseFileRecord;
 class BaseProtection;
 class FilePath;
 class SaveSettings;
+class TimeScale;
 class SubsetList;
 class TextReader;
 struct Card;
@@ -218,7 +219,17 @@ private:
     void ReadImportSetup();
     // What the setups' readers are told of this file.
     SetupReadContext SetupContext();
+    // A time scale's period start is measured against the base's card-number width, which a
+    // "##BaseOptions" section after it or the cards may still set: each time scale is read as the
+    // file comes (for the sections after it) and read again from its lines at the end of the read,
+    // when the width is known; its lines not taken as written are told then.
     void ReadTimeScale();
+    void ReadTimeScalesAgain();
+    struct TimeScaleLines {
+        TimeScale* timeScale = nullptr;
+        std::vector<std::pair<int64_t, std::string>> lines;
+    };
+    std::vector<TimeScaleLines> timeScalesRead;
     void ReadMacro();
     void ReadDimension();
     void ReadDimensionImport();

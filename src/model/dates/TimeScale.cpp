@@ -334,7 +334,7 @@ int64_t TimeScale::GetMemoryUse() const
     return bytes;
 }
 
-void TimeScale::Read(TextReader& reader)
+void TimeScale::Read(TextReader& reader, SectionLines* lines)
 {
     ClearPeriods();
     keptLines.Clear();
@@ -347,6 +347,8 @@ void TimeScale::Read(TextReader& reader)
             reader.RestartLine();
             break;
         }
+        if (lines != nullptr)
+            lines->emplace_back(reader.LineCount(), std::string(reader.LineStart(), size_t(reader.LineLength())));
         // Such a line is kept as written (and no period made of it), to be saved back for mending.
         const int64_t notedBefore = reader.NotAsWrittenCount();
         if (reader.TokenLength() == 0) {
@@ -491,10 +493,10 @@ void TimeScaleList::BuildMenu(ObjectMenu& menu)
         menu.AddTimeScaleItem(*item);
 }
 
-TimeScale* TimeScaleList::ReadSection(TextReader& reader)
+TimeScale* TimeScaleList::ReadSection(TextReader& reader, TimeScale::SectionLines* lines)
 {
     TimeScale* timeScale = SectionObject(reader, text::kTimeScaleName);
-    timeScale->Read(reader);
+    timeScale->Read(reader, lines);
     return timeScale;
 }
 

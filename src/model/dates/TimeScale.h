@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/numbers/CardKey.h"
 #include "foundation/streams/KeptLines.h"
@@ -108,7 +111,10 @@ public:
     // field is no such key is passed over and noted on the reader (NoteFieldNotAsWritten), for the
     // reader of the file to tell as damage at that line. Stops at the next section marker (left as the reader's
     // current line, restarted), at the end of input or when the cancel flag is set. Change 51.
-    void Read(TextReader& reader);
+    // With `lines`, each line read (the marker's excepted) is added to it with its number, so that
+    // the reader of a file can read the section again once the base's card-number width is known.
+    using SectionLines = std::vector<std::pair<int64_t, std::string>>;
+    void Read(TextReader& reader, SectionLines* lines = nullptr);
     // The marker line with the name, one line per period (start key, label) and an empty line.
     void Write(TextWriter& writer) const;
 
@@ -175,7 +181,8 @@ public:
     // A "##TimeScale" section whose marker line is the reader's current line, the field cursor after
     // the marker: the name is the next field (empty: text 7000 and " 1"); an existing time scale of
     // that name is read again in place, else a new one is appended.
-    TimeScale* ReadSection(TextReader& reader);
+    // `lines` as TimeScale::Read takes them.
+    TimeScale* ReadSection(TextReader& reader, TimeScale::SectionLines* lines = nullptr);
     // Every time scale in list order (TimeScale::Write), then an empty line.
     void WriteSections(TextWriter& writer) const;
 

@@ -292,6 +292,12 @@ std::vector<DamageCase> DamageCases()
          message::kBaseFileDamaged, 10},
         {"time-scale start twice", TextBase({"##VEK-Text\t121122", "", "##TimeScale\tQ", "240101-1\tQ1",
                                              "240101-1\tQ2", "", "##End"}), message::kLineKeptNotRead, 5, Outcome::kept, "240101-1\tQ2"},
+        // Regression: a start was measured against the width of the base options read so far, so a
+        // file whose "##BaseOptions" come after its time scale read otherwise once saved.
+        {"time-scale start wider than the options after it", TextBase({"##VEK-Text\t121122", "", "##TimeScale\tQ",
+                                                                       "240101-11\tQ1", "", "##BaseOptions", "CN\t1",
+                                                                       "", "##End"}),
+         message::kLineKeptNotRead, 4, Outcome::kept, "240101-11\tQ1"},
         {"time-scale period without a start", TextBase({"##VEK-Text\t121122", "", "##TimeScale\tQ", "\tQ1", "",
                                                         "##End"}), message::kLineKeptNotRead, 4, Outcome::kept, "\tQ1"},
         {"time scale without a name", TextBase({"##VEK-Text\t121122", "", "##TimeScale\t", "240101-1\tQ1", "",
