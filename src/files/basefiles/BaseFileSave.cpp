@@ -121,6 +121,27 @@ bool SaveBlockContainerFile(Base& base, const FilePath& path, const SaveSettings
     return saved;
 }
 
+namespace {
+
+// The save in the settings' format; false for a format no writer writes.
+bool SaveInFormat(Base& base, const FilePath& path, const SaveSettings& current)
+{
+    switch (current.Format()) {
+    case kSaveFormatText:
+        return SaveBaseTextFile(base, path, current);
+    case kSaveFormatSie:
+        return SaveSieFile(base, path, &current);
+    case kSaveFormatContainerN:
+    case kSaveFormatContainerB:
+    case kSaveFormatContainerU:
+        return SaveBlockContainerFile(base, path, current);
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 bool SaveBaseFile(Base& base, const FilePath& path, const SaveSettings* settings)
 {
     BaseFileRecord& record = BaseFileRecord::Of(base);
@@ -145,34 +166,16 @@ bool SaveBaseFile(Base& base, const FilePath& path, const SaveSettings* settings
     record.dimensionsNamedByCode.clear();
     ScopedSaveSettings scoped(base, std::move(copy));
     const SaveSettings& current = scoped.Settings();
-    bool saved = false;
     // A selection that cannot be computed admits no card: saved by it, the file would lose every card
     // it was meant to keep, so nothing is written and the old file stays.
+    bool saved = false;
     std::string part;
-    if (SaveFilter::SelectionCannotBeComputed(base, current, part)) {
-        if (!IsErrorPending()) {
-            SetErrorCode(message::kSaveSelectionUncomputable);
-            GetPendingError().message.AddFileName(path.CStr());
-            GetPendingError().message.AddTextBytes(part.data(), int32_t(part.size()));
-        }
-        record.cancelled = true;
-        base.LogOperation("file", path.CStr(), kLogClosed);
-        return false;
-    }
-    switch (current.Format()) {
-    case kSaveFormatText:
-        saved = SaveBaseTextFile(base, path, current);
-        break;
-    case kSaveFormatSie:
-        saved = SaveSieFile(base, path, &current);
-        break;
-    case kSaveFormatContainerN:
-    case kSaveFormatContainerB:
-    case kSaveFormatContainerU:
-        saved = SaveBlockContainerFile(base, path, current);
-        break;
-    default:
-        break;
+    if (!SaveFilter::SelectionCannotBeComputed(base, current, part))
+        saved = SaveInFormat(base, path, current);
+    else if (!IsErrorPending()) {
+        SetErrorCode(message::kSaveSelectionUncomputable);
+        GetPendingError().message.AddFileName(path.CStr());
+        GetPendingError().message.AddTextBytes(part.data(), int32_t(part.size()));
     }
     if (!saved)
         record.cancelled = true;

@@ -73,6 +73,14 @@ namespace vek {
 
 namespace {
 
+// A line number or a count as a message's text argument.
+void AddNumberText(Message& message, int64_t number)
+{
+    String text;
+    text.AssignInt64(number);
+    message.AddText(text.CStr());
+}
+
 // Log verbs (the low byte of an operation code) of the base's operation log.
 
 constexpr int32_t kMaxCaptionBytes = 63;
@@ -201,9 +209,7 @@ void BaseSectionReader::ReportDamage(int32_t code, int64_t line, std::string_vie
     SetErrorCode(code);
     Message& message = GetPendingError().message;
     message.AddFileName(file.CStr());
-    String number;
-    number.AssignInt64(line);
-    message.AddText(number.CStr());
+    AddNumberText(message, line);
     // Damage told by its line alone sent the user through the file line by line: the line's text and
     // why it cannot be read go with it.
     if (code == message::kBaseFileDamaged)
@@ -290,9 +296,7 @@ void BaseSectionReader::TellLinesNotAsWritten(BaseFileSection section)
         Message message;
         message.code = data ? message::kLineNotRead : message::kLineKeptNotRead;
         message.AddFileName(file.CStr());
-        String number;
-        number.AssignInt64(notes[i].line);
-        message.AddText(number.CStr());
+        AddNumberText(message, notes[i].line);
         AddLineAndWhy(message, notes[i].text, WhyText(notes[i].why));
         ReportMessage(message);
     }
@@ -322,11 +326,8 @@ void BaseSectionReader::TellUntoldLines()
     Message message;
     message.code = message::kLinesNotReadMore;
     message.AddFileName(file.CStr());
-    String number;
-    number.AssignInt64(linesUntold);
-    message.AddText(number.CStr());
-    number.AssignInt64(linesTold);
-    message.AddText(number.CStr());
+    AddNumberText(message, linesUntold);
+    AddNumberText(message, linesTold);
     if (untoldListed < linesUntold)
         untoldList += ", …";
     message.AddText(untoldList.c_str());
@@ -371,9 +372,7 @@ void BaseSectionReader::ReportSkippedSection(int32_t code, std::string_view name
     message.code = code;
     message.AddTextBytes(name.data(), int32_t(name.size()));
     message.AddFileName(file.CStr());
-    String line;
-    line.AssignInt64(lineNumber > 0 ? lineNumber : reader.LineCount());
-    message.AddText(line.CStr());
+    AddNumberText(message, lineNumber > 0 ? lineNumber : reader.LineCount());
     base.ShowErrorAlert(message);
 }
 
@@ -386,10 +385,8 @@ void BaseSectionReader::ReportIndexTooLarge()
     text.ReplaceAllCodePoint('\t', ' ');
     message.AddText(text.CStr());
     message.AddFileName(file.CStr());
-    text.AssignInt64(reader.LineCount());
-    message.AddText(text.CStr());
-    text.AssignInt(kMaxIndexSize);
-    message.AddText(text.CStr());
+    AddNumberText(message, reader.LineCount());
+    AddNumberText(message, kMaxIndexSize);
     base.ShowErrorAlert(message);
 }
 
@@ -539,9 +536,7 @@ void BaseSectionReader::TellLinesAfterEnd()
     Message message;
     message.code = message::kLinesAfterEnd;
     message.AddFileName(file.CStr());
-    String line;
-    line.AssignInt64(endLine);
-    message.AddText(line.CStr());
+    AddNumberText(message, endLine);
     ReportMessage(message);
 }
 
@@ -552,9 +547,7 @@ SectionReadResult BaseSectionReader::FinishIncomplete()
     Message message;
     message.code = message::kBaseFileIncomplete;
     message.AddFileName(file.CStr());
-    String line;
-    line.AssignInt64(reader.LineCount());
-    message.AddText(line.CStr());
+    AddNumberText(message, reader.LineCount());
     ReportMessage(message);
     // The base's own file keeps the damage in sight; an imported file is not the base's.
     if (!Importing())
@@ -676,9 +669,7 @@ void BaseSectionReader::ReportUnreadableWebUserTexts()
     // The file and the line close each of these messages.
     auto tell = [this](Message& message, int64_t lineNumber) {
         message.AddFileName(file.CStr());
-        String line;
-        line.AssignInt64(lineNumber);
-        message.AddText(line.CStr());
+        AddNumberText(message, lineNumber);
         ReportMessage(message);
     };
     for (const WebUserLineNote& seen : webUserLines) {
@@ -710,12 +701,9 @@ void BaseSectionReader::ReportUnknownReferences()
         Message message;
         message.code = message::kUnknownReferencesAdded;
         message.AddFileName(file.CStr());
-        String text;
-        text.AssignInt64(unknown.count);
-        message.AddText(text.CStr());
+        AddNumberText(message, unknown.count);
         message.AddText(unknown.first.CStr());
-        text.AssignInt64(unknown.line);
-        message.AddText(text.CStr());
+        AddNumberText(message, unknown.line);
         ReportMessage(message);
         unknown.count = 0;
     }
