@@ -31,6 +31,7 @@
 #include "files/setups/SaveSettings.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
@@ -53,9 +54,11 @@ struct BaseTextLine {
     std::string text;
     int64_t marker = 0;  // the line (from 1) of its section's marker, 0 before the first
     std::string record;  // "#" and the kind letter (upper case) of the "#" line its record starts with, or empty
+    bool holdsNothing = false;  // a marker with no line but empty ones before the next marker
+    bool component = false;     // a line of a dimension after its options: a component, whatever its code
 };
 
-// The lines as the readers split them (CR, LF or CRLF), each with its section; the UTF-8 mark of
+// The lines as the readers split them (CR, LF, CR LF or LF CR), each with its section; the UTF-8 mark of
 // the first line is not part of it.
 inline std::vector<BaseTextLine> SplitBaseText(std::string_view text)
 {
@@ -86,7 +89,33 @@ inline std::vector<BaseTextLine> SplitBaseText(std::string_view text)
             record = {'#', line.size() > 1 ? char(std::toupper(static_cast<unsigned char>(line[1]))) : '\0'};
         }
         lines.push_back({section, std::move(line), marker, record});
-        start = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+        // CR LF and LF CR are one break each; CR CR is two.
+        const bool pair = end + 1 < text.size() && text[end] != text[end + 1] &&
+                          (text[end + 1] == '\r' || text[end + 1] == '\n');
+        start = end + (pair ? 2 : 1);
+    }
+    // A dimension's options end at its first line that is none ("-" and a key, or one after blanks),
+    // or after a "--".
+    bool options = false;
+    for (BaseTextLine& line : lines) {
+        if (line.text.rfind("##", 0) == 0) {
+            options = true;
+            continue;
+        }
+        if (line.section != "Dimension" || line.text.empty())
+            continue;
+        const size_t first = line.text.find_first_not_of(' ');
+        const bool option = first != std::string::npos && line.text[first] == '-';
+        line.component = !options || !option;
+        options = options && option && line.text.substr(0, line.text.find('\t')) != "--";
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].marker != int64_t(i) + 1)
+            continue;
+        size_t next = i + 1;
+        while (next < lines.size() && lines[next].text.empty())
+            ++next;
+        lines[i].holdsNothing = next == lines.size() || lines[next].marker == int64_t(next) + 1;
     }
     return lines;
 }
@@ -101,7 +130,7 @@ inline std::string LineKind(const BaseTextLine& line)
     if (line.section == "Cards")
         return text.substr(0, text[0] == '-' ? 3 : 1);
     const std::string key = text.substr(0, text.find('\t'));
-    if (line.section == "Dimension" && (key.empty() || key[0] != '-'))
+    if (line.section == "Dimension" && (key.empty() || key[0] != '-' || line.component))
         return "component";
     bool word = !key.empty() && key.size() <= 4;
     for (char c : key)
@@ -333,7 +362,8 @@ inline bool CompletedAsWritten(const BaseTextLine& read, std::string_view saved)
 // the writer leaves out at its default: statistics, colourings and item displays, widths, notes and
 // the ZC text, the period width, a sort of none. The numbers whose readers take 0 for the default
 // (widths, the export sizes and margins, the interest rates) state it by 0 as well, and a formula
-// row's combination ("FD") by its letter for none, "x".
+// row's combination ("FD") by its letter for none, "x", and a cards template's content ("S") by its
+// letters of the default.
 inline bool StatesOnlyDefaults(const BaseTextLine& line)
 {
     static const std::vector<std::string_view> kLeftOutAtDefault = {"H",  "R",  "T",  "wC", "wY", "wL", "wH", "wV",
@@ -345,6 +375,10 @@ inline bool StatesOnlyDefaults(const BaseTextLine& line)
     const std::vector<std::string_view> fields = LineFields(line.text);
     if (line.record == "#T" && fields.size() == 2 && fields[0] == "FD" && fields[1] == "x")
         return true;
+    // A cards template's content of groups and lines, both the selected ones ("S", the lines' left
+    // out), is the default.
+    if (line.record == "#C" && fields.size() == 2 && fields[0] == "S" && (fields[1] == "S" || fields[1] == "SS"))
+        return true;
     auto among = [&fields](const std::vector<std::string_view>& keys) {
         return std::find(keys.begin(), keys.end(), fields[0]) != keys.end();
     };
@@ -352,6 +386,29 @@ inline bool StatesOnlyDefaults(const BaseTextLine& line)
     return (among(kLeftOutAtDefault) || zero) &&
            std::all_of(fields.begin() + 1, fields.end(),
                        [zero](std::string_view field) { return field.empty() || (zero && field == "0"); });
+}
+
+// The factors of an import setup's "V" line as numbers (an empty field 1), or none when the line is
+// no such line or a field is no number.
+inline std::optional<std::vector<double>> ImportSetupFactors(std::string_view section, std::string_view text)
+{
+    if (section != "ImportSetup" || text.rfind("V\t", 0) != 0)
+        return std::nullopt;
+    std::vector<double> factors;
+    for (std::string_view field : LineFields(text.substr(2))) {
+        if (field.empty()) {
+            factors.push_back(1.0);
+            continue;
+        }
+        if (field.find_first_not_of("0123456789.-+eE") != std::string_view::npos)
+            return std::nullopt;
+        const std::string number(field);
+        char* end = nullptr;
+        factors.push_back(std::strtod(number.c_str(), &end));
+        if (end != number.c_str() + number.size())
+            return std::nullopt;
+    }
+    return factors;
 }
 
 // The canonical forms: what the writer always writes in place of what was read, each a decision.
@@ -368,11 +425,14 @@ struct CanonicalForm {
 };
 
 inline constexpr CanonicalForm kCanonicalForms[] = {
-    {"the header names the writer's format version",
+    {"the header names the writer's format version (its marker, as every marker, in any case)",
      [](const BaseTextLine& line) -> std::vector<std::string> {
-         if (line.text.rfind("##VEK-Text", 0) == 0)
-             return {std::string()};
-         return {};
+         const std::string_view header = "##vek-text";
+         const bool isHeader = line.text.size() >= header.size() &&
+                               std::equal(header.begin(), header.end(), line.text.begin(), [](char a, char b) {
+                                   return a == std::tolower(static_cast<unsigned char>(b));
+                               });
+         return isHeader ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
      }},
     {"a section marker in the case the writer writes it (markers are read without regard to case)",
      [](const BaseTextLine& line) -> std::vector<std::string> {
@@ -432,7 +492,10 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          if (from == std::string_view::npos)
              return {};
          const std::string_view name = fields[1].substr(from, fields[1].find_last_not_of(' ') - from + 1);
-         std::string trimmed = std::string(fields[0]) + "\t" + std::string(name);
+         // The marker as the writer writes it too (markers are read without regard to case).
+         BaseFileSection section = BaseFileSection::End;
+         const bool known = FindSectionOfField(fields[0], section) && SectionMarker(section).size() == fields[0].size();
+         std::string trimmed = std::string(known ? SectionMarker(section) : fields[0]) + "\t" + std::string(name);
          for (size_t f = 2; f < fields.size(); ++f)
              trimmed += "\t" + std::string(fields[f]);
          return {trimmed};
@@ -490,10 +553,12 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
              read.pop_back();
          while (!back.empty() && back.back().empty())
              back.pop_back();
-         if (read.size() != back.size())
-             return false;
+         // Fields left out at the end are empty (amounts 0, which the writer writes for every column).
+         read.resize(std::max(read.size(), back.size()));
+         back.resize(read.size());
          bool amounts = true;
          bool textRead = false;
+         bool lastEmpty = false;  // the field before, empty in both: an empty text, if no amount
          for (size_t i = 0; i < read.size(); ++i) {
              double a = 0;
              double b = 0;
@@ -501,13 +566,16 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
              if (amounts) {
                  if (a != b)
                      return false;
+                 lastEmpty = read[i].empty() && back[i].empty();
                  continue;
              }
              // The text (the first field after the amounts) as read, the codes (after it, whether they
-             // are numbers, empty or words) in the case their dimension keeps them in.
+             // are numbers, empty or words) in the case their dimension keeps them in. An empty field
+             // before the first word may have been the text.
              const bool text = !textRead;
              textRead = true;
-             if (text ? read[i] != back[i] : !CStrEqualNoCase(read[i], back[i]))
+             const bool asCode = CStrEqualNoCase(read[i], back[i]);
+             if (text ? read[i] != back[i] && !(lastEmpty && asCode) : !asCode)
                  return false;
          }
          return true;
@@ -515,8 +583,10 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
     {"\"##Characters\" tells the encoding the text was read in and who saved the file for the save "
      "that writes it (its character rows come back as they are, or the file is refused)",
      [](const BaseTextLine& line) -> std::vector<std::string> {
-         if (line.section == "Characters" && line.text.size() >= 2 && line.text[1] == '\t' &&
-             std::string_view("Evtsmuc").find(line.text[0]) != std::string_view::npos)
+         // (Who saved it, with no value, is no one: the save names its own.)
+         const bool saver = line.text.size() == 1 && std::string_view("vtsmuc").find(line.text[0]) != std::string_view::npos;
+         if (line.section == "Characters" && (saver || (line.text.size() >= 2 && line.text[1] == '\t' &&
+             std::string_view("Evtsmuc").find(line.text[0]) != std::string_view::npos)))
              return {std::string()};
          return {};
      }},
@@ -606,6 +676,20 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          }
          return changed ? std::vector<std::string>{plain} : std::vector<std::string>{};
      }},
+    {"a time scale's period start shortened as the table of shortened dates completes it (\"4\" is the "
+     "earliest day of 2040, \"2404-1\" is 240401-1) is that start, which the writer writes whole",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         if (line.section != "TimeScale" || line.text.rfind("##", 0) == 0)
+             return {};
+         const size_t end = std::min(line.text.find('\t'), line.text.size());
+         const std::string_view start = std::string_view(line.text).substr(0, end);
+         CardKey read;
+         if (start.empty() || start.back() == '-' || !ReadCardKeyAsWritten(start, -1, read))
+             return {};
+         char text[kCardKeyTextCapacity];
+         FormatCardKeyPlain(text, read);
+         return start == text ? std::vector<std::string>{} : std::vector<std::string>{text + line.text.substr(end)};
+     }},
     {"a save setup line in a spelling its key takes to a value the writer writes in its own form (\"M\" n "
      "with a dimension out of range shows none): it comes back as the writer's line of that setting",
      [](const BaseTextLine& line) -> std::vector<std::string> {
@@ -628,6 +712,23 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          const int32_t encoding = EncodingFromExactName(fields[1]);
          return encoding >= 0 ? std::vector<std::string>{"xeE\t" + std::string(EncodingShortName(encoding))}
                               : std::vector<std::string>{};
+     }},
+    {"a section of no named object (the cards, the templates, the web users) is what its lines hold, each "
+     "checked on its own: where none holds anything the writer writes none; a dimension's section that "
+     "holds no line states the dimension as it is without one",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         static const std::set<std::string_view> kUnnamed = {"Cards", "Templates", "WebUsers", "BaseOptions",
+                                                             "Defaults", "Commands"};
+         const bool marker = line.text.rfind("##", 0) == 0 && line.text.find_first_not_of(" \t", line.text.find('\t')) ==
+                                                                  std::string::npos;
+         const bool empty = (marker && kUnnamed.count(line.section) != 0) ||
+                            (line.holdsNothing && line.section == "Dimension" && line.text.rfind("##", 0) == 0);
+         return empty ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
+     }},
+    {"a bare \"##\" (blanks and empty fields after it no part of it) is nothing of its own",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         const bool bare = line.text.rfind("##", 0) == 0 && line.text.find_first_not_of(" \t", 2) == std::string::npos;
+         return bare ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
      }},
     {"a \"##Protection\" line without a password states no protection, which the writer writes as no "
      "section where the base has no authorization either",
@@ -680,6 +781,34 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          return code ? std::vector<std::string>{std::string(fields[0]) + "\t" + std::to_string(value)}
                      : std::vector<std::string>{};
      }},
+    {"an import setup's old \"H\" line (every not-found action is \"H\") is written as the records' own "
+     "not-found lines",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         const bool old = line.section == "ImportSetup" && line.text.rfind("H", 0) == 0 &&
+                          line.text.find_first_not_of('\t', 1) == std::string::npos;
+         return old ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
+     }},
+    {"an import setup's factors (\"V\") are numbers, an empty one or one left out 1: a line of factors 1 "
+     "alone is the line the writer leaves out",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         const std::optional<std::vector<double>> factors = ImportSetupFactors(line.section, line.text);
+         const bool ones = factors && std::all_of(factors->begin(), factors->end(), [](double f) { return f == 1; });
+         return ones ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
+     }},
+    {"an import setup's factors come back as the same numbers, each in the writer's form, as many as the "
+     "base has columns or the last that is not 1 needs",
+     [](const BaseTextLine&) -> std::vector<std::string> { return {}; }, false,
+     [](const BaseTextLine& line, std::string_view saved) {
+         const std::optional<std::vector<double>> read = ImportSetupFactors(line.section, line.text);
+         std::optional<std::vector<double>> back = ImportSetupFactors(line.section, saved);
+         if (!read || !back)
+             return false;
+         for (size_t i = 0; i < std::max(read->size(), back->size()); ++i) {
+             if ((i < read->size() ? (*read)[i] : 1.0) != (i < back->size() ? (*back)[i] : 1.0))
+                 return false;
+         }
+         return true;
+     }},
     {"an import setup's field definition in a spelling its reader takes to one value (the items of a part "
      "in any order, a \"+\" with a character code, a part of only a suffix, an old column digit) comes back in "
      "the writer's form",
@@ -701,6 +830,22 @@ public:
         codes.push_back(message.code);
         for (int32_t i = 0; i < message.textCount && i < Message::kMaxArguments; ++i)
             texts.emplace_back(message.texts[i]);
+        // The lines beyond those a count message lists ("N more lines ..., lines 10 (q6), ...") are
+        // told by its count.
+        if (message.code == message::kLinesNotReadMore && message.textCount >= 4) {
+            const std::string list(message.texts[3]);
+            int64_t listed = 0;
+            for (size_t at = 0; at < list.size();) {
+                const size_t end = std::min(list.find(" (", at), list.size());
+                const std::string number = list.substr(at, end - at);
+                if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+                    break;
+                ++listed;
+                at = list.find("), ", end);
+                at = at == std::string::npos ? list.size() : at + 3;
+            }
+            countedBeyond += std::max<int64_t>(0, std::atoll(message.texts[1]) - listed);
+        }
         String text;
         message.FormatNumbered(text);
         shown.emplace_back(text.CStr());
@@ -723,9 +868,20 @@ public:
         });
     }
 
+    // Whether a line no message names may be among those a count message counts beyond its list
+    // (each such line takes one of the count).
+    bool CountedBeyondList()
+    {
+        if (countedBeyond == 0)
+            return false;
+        --countedBeyond;
+        return true;
+    }
+
     std::vector<int32_t> codes;
     std::vector<std::string> texts;
     std::vector<std::string> shown;
+    int64_t countedBeyond = 0;
 };
 
 struct ToldOrIdenticalOutcome {
@@ -941,6 +1097,8 @@ inline ToldOrIdenticalOutcome CheckToldOrIdentical(const ScratchFolder& folder, 
                 }
                 return false;
             }))
+            continue;
+        if (told.CountedBeyondList())
             continue;
         outcome.untold.push_back(number);
     }

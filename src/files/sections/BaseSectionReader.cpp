@@ -440,7 +440,14 @@ SectionReadResult BaseSectionReader::ReadSections()
         BaseFileSection section = BaseFileSection::End;
         if (!FindSectionOfField(field, section)) {
             if (field.size() < 3) {
-                // A bare "##": nothing of its own.
+                // A bare "##": nothing of its own. A field after it would be lost, as after a marker
+                // that has none.
+                while (reader.NextField()) {
+                    if (reader.TokenLength() > 0) {
+                        ReportDamage(message::kBaseFileDamaged);
+                        return SectionReadResult::damaged;
+                    }
+                }
                 haveLine = reader.ReadLine();
                 continue;
             }
@@ -1189,6 +1196,22 @@ int32_t BaseSectionReader::ReadDimensionNumber(BaseFileSection section)
     return -1;
 }
 
+namespace {
+
+// Whether the host code, as the dimension keeps it, is another component's already.
+bool HostCodeTaken(const Dimension& dimension, const String& code, const std::string& text, const String& host)
+{
+    String keptCode;
+    keptCode.Assign(code);
+    std::string keptText(text);
+    String keptHost;
+    keptHost.Assign(host);
+    dimension.NormalizeTexts(keptCode, keptText, keptHost);
+    return !keptHost.IsEmpty() && dimension.FindByHost(keptHost.CStr()) != nullptr;
+}
+
+}  // namespace
+
 void BaseSectionReader::ReadDimension()
 {
     int32_t d = ReadDimensionNumber(BaseFileSection::Dimension);
@@ -1285,8 +1308,12 @@ void BaseSectionReader::ReadDimensionLines(int32_t d)
         if (code.IsEmpty() && !more)
             continue;  // an empty line
         // A component without its code, a code given twice (its second line would name the first),
-        // a code the dimension would keep otherwise than in case, and a field beyond the host code
-        // are not taken as written.
+        // a host code given twice (the component would be made without it), a code the dimension
+        // would keep otherwise than in case, and a field beyond the host code are not taken as written.
+        if (!Importing() && !host.IsEmpty() && HostCodeTaken(dimension, code, text, host)) {
+            ReportDamage(message::kBaseFileDamaged);
+            break;
+        }
         const int32_t before = base.CountComponentsInUse();
         const Component* component = code.IsEmpty() || reader.NextField()
                                          ? nullptr

@@ -96,6 +96,39 @@ SetupKeyRead ReadDimKey(TextReader& reader, std::string_view key, DimImportSetti
     return SetupKeyRefused(NotAsWritten::unknownKey);
 }
 
+// The setup's keyed lines, without those kept as they were read.
+void WriteDimImportSetupLines(TextWriter& writer, const DimImportSettings& settings)
+{
+    // "T" and "S" are 8-bit codes in this section.
+    WriteImportReaderHead(writer, settings, kDimImportSetupKeyForm);
+    if (settings.skipRecords != 0)
+        WriteSetupKeyNumber(writer, "RX", settings.skipRecords);
+    if (settings.rpValue == 9) {
+        writer.PutText("RP");
+        writer.PutSeparator();
+        writer.PutText("P");
+        writer.EndRow();
+    } else if (settings.rpValue >= 1 && settings.rpValue <= 8) {
+        WriteSetupKeyNumber(writer, "RP", settings.rpValue);
+    }
+    if (settings.zeroPad != 0)
+        WriteSetupKeyNumber(writer, "RF", settings.zeroPad);
+    WriteSetupKey(writer, kRModeKeys[settings.rMode]);
+    WriteSetupKey(writer, kHModeKeys[settings.hMode]);
+    WriteImportReaderTranslation(writer, settings);
+    char modeKey[3] = {'M', kStructureLetters[settings.structureMode], '\0'};
+    WriteSetupKey(writer, modeKey);
+    modeKey[0] = 'N';
+    modeKey[1] = kLookupLetters[settings.lookupMode];
+    WriteSetupKey(writer, modeKey);
+    // The code, text and host fields have defaults (fields 1, 2 and 3) that a missing key gives: an
+    // empty one is written as its key alone, which reads back empty.
+    for (auto [definition, key] : {std::pair{&settings.codeField, "LC"}, std::pair{&settings.textField, "LT"},
+                                   std::pair{&settings.hostField, "LH"}})
+        definition->Write(writer, key, FieldDefinition::WhenEmpty::keyAlone);
+    settings.structureField.Write(writer, "LP");
+}
+
 }  // namespace
 
 DimImportSetup::DimImportSetup(Base& owner, int32_t d) : base(owner), dimension(d) {}
@@ -132,6 +165,11 @@ void DimImportSetup::Read(TextReader& reader, const SetupReadContext& context)
     reading.remember = [&] { before = settings; };
     reading.restore = [&] { settings = std::move(before); };
     reading.keep = [&](std::string line, bool) { settings.keptLines.push_back(std::move(line)); };
+    reading.written = [&] {
+        TextWriter writer;
+        WriteDimImportSetupLines(writer, settings);
+        return std::string(writer.BufferedBytes());
+    };
     reading.readKey = [&](std::string_view key) {
         SetupKeyRead read = ReadImportReaderKey(reader, key, settings, kDimImportSetupKeyForm);
         if (read.NotMine())
@@ -165,34 +203,7 @@ void DimImportSetup::Write(TextWriter& writer) const
     // Numbered as the dimension's own section is (Base::DimensionOrderIndex).
     writer.PutInt(base.DimensionOrderIndex(dimension) + 1);
     writer.EndRow();
-    // "T" and "S" are 8-bit codes in this section.
-    WriteImportReaderHead(writer, settings, kDimImportSetupKeyForm);
-    if (settings.skipRecords != 0)
-        WriteSetupKeyNumber(writer, "RX", settings.skipRecords);
-    if (settings.rpValue == 9) {
-        writer.PutText("RP");
-        writer.PutSeparator();
-        writer.PutText("P");
-        writer.EndRow();
-    } else if (settings.rpValue >= 1 && settings.rpValue <= 8) {
-        WriteSetupKeyNumber(writer, "RP", settings.rpValue);
-    }
-    if (settings.zeroPad != 0)
-        WriteSetupKeyNumber(writer, "RF", settings.zeroPad);
-    WriteSetupKey(writer, kRModeKeys[settings.rMode]);
-    WriteSetupKey(writer, kHModeKeys[settings.hMode]);
-    WriteImportReaderTranslation(writer, settings);
-    char modeKey[3] = {'M', kStructureLetters[settings.structureMode], '\0'};
-    WriteSetupKey(writer, modeKey);
-    modeKey[0] = 'N';
-    modeKey[1] = kLookupLetters[settings.lookupMode];
-    WriteSetupKey(writer, modeKey);
-    // The code, text and host fields have defaults (fields 1, 2 and 3) that a missing key gives: an
-    // empty one is written as its key alone, which reads back empty.
-    for (auto [definition, key] : {std::pair{&settings.codeField, "LC"}, std::pair{&settings.textField, "LT"},
-                                   std::pair{&settings.hostField, "LH"}})
-        definition->Write(writer, key, FieldDefinition::WhenEmpty::keyAlone);
-    settings.structureField.Write(writer, "LP");
+    WriteDimImportSetupLines(writer, settings);
     KeptLines::WriteKeptLines(writer, settings.keptLines);
     writer.EndRow();
 }

@@ -402,6 +402,11 @@ void ReadImportSetupLines(TextReader& reader, ImportSetupSettings& settings, con
     reading.keep = [&](std::string line, bool lineField) {
         (lineField ? settings.lineFields.back().keptLines : settings.keptLines).push_back(std::move(line));
     };
+    reading.written = [&] {
+        TextWriter writer;
+        WriteImportSetupLines(writer, settings, nullptr);
+        return std::string(writer.BufferedBytes());
+    };
     reading.readKey = [&](std::string_view key) {
         const bool marker = key != "-" && reading.markerInSection(key);
         if (key == "-" || marker) {

@@ -16,6 +16,7 @@
 #include "files/setups/SetupFields.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "files/setups/ImportSetup.h"
@@ -169,9 +170,34 @@ void AddSetupNotRunTexts(Message& message, std::string_view name, std::string_vi
     message.AddTextBytes(shown.data(), int32_t(shown.size()));
 }
 
+namespace {
+
+// Whether a line of the writer's text begins with the key (its first field).
+bool WritesKey(std::string_view written, std::string_view key)
+{
+    while (!written.empty()) {
+        const size_t end = std::min(written.find_first_of("\r\n"), written.size());
+        const std::string_view line = written.substr(0, end);
+        if (line.substr(0, line.find('\t')) == key)
+            return true;
+        written.remove_prefix(std::min(end + 1, written.size()));
+    }
+    return false;
+}
+
+}  // namespace
+
 void ReadSetupSectionLines(TextReader& reader, const SetupSectionReading& reading)
 {
     std::set<std::string> given;
+    // The line that first gave each setting, while it is not kept.
+    struct FirstLine {
+        int64_t number = 0;
+        std::string text;
+        std::string key;
+        bool lineField = false;
+    };
+    std::map<std::string, FirstLine> firstLines;
     while (!IsErrorPending() && reader.ReadLine()) {
         const int64_t notedBefore = reader.NotAsWrittenCount();
         std::string line(reader.LineStart(), size_t(reader.LineLength()));
@@ -191,11 +217,20 @@ void ReadSetupSectionLines(TextReader& reader, const SetupSectionReading& readin
             if (reader.TokenLength() > 0 && !read.refused)
                 read.refused = NotAsWritten::extraField;
         }
-        if (!read.refused && !read.setting.empty() && !given.insert(read.setting).second)
+        const bool twice = !read.refused && !read.setting.empty() && !given.insert(read.setting).second;
+        if (twice)
             read.refused = NotAsWritten::givenTwice;
+        else if (!read.refused && !read.setting.empty())
+            firstLines[read.setting] = {reader.LineCount(), line, key, read.lineField};
         if (read.refused) {
             reading.restore();
             reader.NoteFieldNotAsWritten(*read.refused);
+        }
+        const auto first = twice ? firstLines.find(read.setting) : firstLines.end();
+        if (first != firstLines.end() && reading.written && !WritesKey(reading.written(), first->second.key)) {
+            reader.NoteLineNotAsWritten(first->second.number, NotAsWritten::givenTwice, first->second.text);
+            reading.keep(std::move(first->second.text), first->second.lineField);
+            firstLines.erase(first);
         }
         if (reader.NotAsWrittenCount() != notedBefore)
             reading.keep(std::move(line), read.lineField);

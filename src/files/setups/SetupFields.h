@@ -132,6 +132,10 @@ struct SetupSectionReading {
     std::function<void()> remember;
     std::function<void()> restore;
     std::function<void(std::string line, bool lineField)> keep;
+    // The setup's lines as its writer writes them now: a setting stated at what the writer leaves out
+    // and then given again would, its second line kept, be the first at the next open, so the first
+    // is kept with it.
+    std::function<std::string()> written;
 };
 
 // The texts of the message that a setup keeping lines it could not read is not run (3877-3879): its

@@ -447,17 +447,18 @@ void WebUserList::Read(TextReader& reader, WebUserReadMode mode, std::vector<Web
     };
     while (!IsErrorPending() && reader.ReadLine()) {
         const std::string_view line(reader.LineStart(), size_t(reader.LineLength()));
-        if (line.empty())
+        // Empty fields at a line's end are no fields, as the writer ends every line (a line kept
+        // unread is kept without them, and would read as written at the next open); so a line of
+        // TABs alone is an empty line, which is nothing.
+        std::string_view given = line;
+        while (given.ends_with('\t'))
+            given.remove_suffix(1);
+        if (given.empty())
             continue;
         if (reader.NextField() && IsSectionMarker(reader.Token(), reader.TokenLength())) {
             reader.RestartLine();
             break;
         }
-        // Empty fields at a line's end are no fields, as the writer ends every line (a line kept
-        // unread is kept without them, and would read as written at the next open).
-        std::string_view given = line;
-        while (given.ends_with('\t'))
-            given.remove_suffix(1);
         const std::vector<std::string_view> fields = SplitFields(given);
         if (fields[0] == "U") {
             keys.Start();

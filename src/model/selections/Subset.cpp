@@ -546,6 +546,7 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
     // The formula names the subset's selections wherever in the section they stand: it is compiled
     // once they are all read.
     String formulaText;
+    bool formulaGivenTwice = false;
     int64_t formulaLine = 0;
     std::string formulaLineText;
     while (!IsErrorPending() && reader.ReadLine()) {
@@ -575,6 +576,7 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
         } else if (keyText == "F") {
             keptAt = &keptLines[kKeptAfterFormula];
             asWritten = firstTime(nullptr, keyText);
+            formulaGivenTwice = formulaGivenTwice || !asWritten;
             readFormulaLine = true;
             if (asWritten) {
                 reader.NextFieldRawToString(formulaText);
@@ -676,9 +678,11 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
         std::string spaced = SubsetFormula::SpacedAsWritten(given);
         while (spaced != written.View() && WholeInBrackets(spaced))
             spaced = spaced.substr(1, spaced.size() - 2);
-        // An empty formula stated is the empty formula the writer leaves out. One that left a part
+        // An empty formula stated is the empty formula the writer leaves out, unless a second "F"
+        // line follows it: that one, kept, would be the first at the next open. One that left a part
         // out is kept as it stood, and not also written from what it compiled to.
-        if (formula.LeftOut() || !(spaced.empty() || (!written.IsEmpty() && spaced == written.View()))) {
+        const bool leftOutAsWritten = spaced.empty() && !formulaGivenTwice;
+        if (formula.LeftOut() || !(leftOutAsWritten || (!written.IsEmpty() && spaced == written.View()))) {
             reader.NoteLineNotAsWritten(formulaLine, NotAsWritten::value, formulaLineText);
             // Before the formula lines kept already: those came after it.
             const std::vector<std::string> after = keptLines[kKeptAfterFormula].Lines();

@@ -394,6 +394,12 @@ std::vector<DamageCase> DamageCases()
          message::kBaseFileDamaged, 4},
         {"character key unknown", TextBase({"##VEK-Text\t121122", "", "##Characters", "E\tUTF-9", "", "##End"}),
          message::kBaseFileDamaged, 4},
+        // Regression: the second component was made without its host code, which the save lost.
+        {"host code given twice", TextBase({"##VEK-Text\t121122", "", "##Dimension\t1", "-EH\t10",
+                                            "A\tOne\tH1", "B\tTwo\tH1", "", "##End"}), message::kBaseFileDamaged, 6},
+        // Regression: the field after a bare "##" was lost in silence.
+        {"field after a bare marker", TextBase({"##VEK-Text\t121122", "", "##\tF3", "", "##End"}),
+         message::kBaseFileDamaged, 3},
         // Regression: the name was kept without its control character, in silence.
         {"time scale named with a control character", TextBase({"##VEK-Text\t121122", "", "##TimeScale\tQ\x01",
                                                               "240101-1\tQ1", "", "##End"}), message::kBaseFileDamaged, 3},

@@ -316,6 +316,39 @@ TEST_F(ImportSetupTest, LinesNotTakenAsWrittenAreNotedAndKept)
     }
 }
 
+// A setting stated at what the writer leaves out, then given again: the second, kept alone after the
+// record, would be the first at the next open and set what the first had not. Both are kept in their
+// order, and a save reads back to the same settings. Regression: "V 1" then "V 100" read back as a
+// factor of 100.
+TEST_F(ImportSetupTest, ASettingLeftOutAtItsDefaultAndGivenAgainKeepsBothLines)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"L2\tF1", "V\t1", "V\t100"},
+        {"T\t13", "L2\tF1", "T\t10"},
+        {"RX\t0", "RX\t2", "L2\tF1"},
+        {"FV", "L2\tF1", "FX"},
+    };
+    for (const std::vector<std::string>& lines : cases) {
+        SCOPED_TRACE(lines[1]);
+        std::vector<NotAsWrittenNote> notes;
+        const ImportSetupSettings settings = ReadLines(lines, {}, &notes);
+        EXPECT_EQ(notes.size(), 2u);
+        EXPECT_TRUE(WithoutKeptLines(settings) == ReadLines({"L2\tF1"}));
+        const std::vector<std::string> written = WrittenLines(settings);
+        std::vector<NotAsWrittenNote> again;
+        EXPECT_TRUE(ReadLines(written, {}, &again) == settings);
+        EXPECT_EQ(WrittenLines(ReadLines(written)), written);
+    }
+    Base base(FilePath("/d.vkx"), 0);
+    DimImportSetup setup(base, 0);
+    ASSERT_EQ(ReadDimSection(setup, "##DimImport\t1\rS\t9\rS\t59\r").size(), 2u);
+    EXPECT_EQ(setup.Settings().separator, 9);
+    const std::string written = WrittenDimSection(setup);
+    DimImportSetup copy(base, 0);
+    EXPECT_EQ(ReadDimSection(copy, written).size(), 2u);
+    EXPECT_EQ(WrittenDimSection(copy), written);
+}
+
 // The writer writes "-" only between two records it writes: one before an empty record, or before
 // the first record written, and the clipboard's "## Linefields" in a section, are noted and kept.
 TEST_F(ImportSetupTest, RecordSeparatorsTheWriterWouldNotWriteAreKept)

@@ -79,6 +79,9 @@ TEST(WebUserTest, ReadingFollowsTheSectionRules)
         // next open what it had not granted.
         {"empty fields at a line's end are no fields", "U\tu\tp\t\rSG\tS1\t\rCL\t\r",
          {"u/p/CL SG=S1 TF=(null) LG=-1 FR=-1"}},
+        // Regression: kept unread as an empty line, it was lost at the second save.
+        {"a line of TABs alone is an empty line", "U\tu\tp\rXX\r\t\t\rCL\r",
+         {"u/p/CL SG=(null) TF=(null) LG=-1 FR=-1 unread=XX\n"}},
         {"a field after the password", "U\tu\tp\textra\rCL\r",
          {"u/p/CL SG=(null) TF=(null) LG=-1 FR=-1 unread=U\tu\tp\textra\n"}},
         {"languages by their codes as written", "U\tu\tp\rLG\tger\rFR\tSWE\rFR\tXYZ\r",

@@ -354,6 +354,9 @@ TEST_F(SubsetTest, LinesNotAsWrittenSetNothingAndComeBackInTheirPlace)
     const Case cases[] = {
         // The first formula stood, then was lost with the second.
         {"VN\tA\nVN\tB\nF\tA\nF\tB\nxo\n", "VN\tA\nVN\tB\nF\tA\nF\tB\nxo\n"},
+        // An empty formula, which the writer leaves out, before a second: the second, kept, was the
+        // first at the next open.
+        {"VN\tA\nF\nF\tA\n", "VN\tA\nF\nF\tA\n"},
         // A formula names the selections wherever they stand.
         {"F\tA|B\nxq\nVN\tA\nVN\tB\n", "VN\tA\nVN\tB\nF\tA|B\nxq\n"},
         // A line given twice stays with its selection.
