@@ -471,14 +471,19 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
              return text;
          };
          const std::string code = line.text.substr(start, tab - start);
-         const std::string rest = line.text.substr(tab);
+         // The text, and the host code and what follows it, each in its own case.
+         const size_t hostTab = std::min(line.text.find('\t', tab + 1), line.text.size());
+         const std::string text = line.text.substr(tab, hostTab - tab);
+         const std::string host = line.text.substr(hostTab);
          std::vector<std::string> forms;
          // A code that would start a section is written after a blank (one that starts with "-" after
          // a "--" line, which ends the options).
          const std::string lead = IsSectionMarker(code.data(), int32_t(code.size())) ? " " : "";
          for (int32_t codeMode : {-1, 0, 1}) {
-             for (int32_t restMode : {-1, 0, 1, 2, 3})
-                 forms.push_back(lead + cased(code, codeMode) + cased(rest, restMode));
+             for (int32_t textMode : {-1, 0, 1, 2, 3}) {
+                 for (int32_t hostMode : {-1, 0, 1, 2, 3})
+                     forms.push_back(lead + cased(code, codeMode) + cased(text, textMode) + cased(host, hostMode));
+             }
          }
          return forms;
      }},
@@ -724,6 +729,12 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          const bool empty = (marker && kUnnamed.count(line.section) != 0) ||
                             (line.holdsNothing && line.section == "Dimension" && line.text.rfind("##", 0) == 0);
          return empty ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
+     }},
+    {"a dimension's index of host codes (\"-EH\") is written only where a component has a host code: the "
+     "index of none is made by the first",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         const bool hosts = line.section == "Dimension" && !line.component && line.text.rfind("-EH\t", 0) == 0;
+         return hosts ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
      }},
     {"a bare \"##\" (blanks and empty fields after it no part of it) is nothing of its own",
      [](const BaseTextLine& line) -> std::vector<std::string> {

@@ -1264,7 +1264,8 @@ void BaseSectionReader::ReadDimensionLines(int32_t d)
             // already (a dimension imported into an open base) they would state less than it holds,
             // and the index keeps its size. A key the dimension was given before would replace the
             // first.
-            if (n >= 2 && field[1] == 'E' && base.DimensionHasComponents(d))
+            const std::string_view optionKey(field, size_t(n));
+            if ((optionKey == "-EC" || optionKey == "-EH") && base.DimensionHasComponents(d))
                 continue;
             std::pair<int32_t, std::string> seen(d, std::string(field, size_t(n)));
             if (std::find(dimensionOptionsSeen.begin(), dimensionOptionsSeen.end(), seen) != dimensionOptionsSeen.end()) {
@@ -1276,9 +1277,9 @@ void BaseSectionReader::ReadDimensionLines(int32_t d)
             key.AssignBytes(field, n);
             if (!dimension.ReadOption(reader, key.CStr()))
                 ReportIndexTooLarge();
-            if (std::string_view(field, size_t(n)) == "-EC")
+            if (optionKey == "-EC")
                 codeIndexLine = {reader.LineCount(), dimension.CodeIndexSize()};
-            else if (std::string_view(field, size_t(n)) == "-EH")
+            else if (optionKey == "-EH")
                 hostIndexLine = {reader.LineCount(), dimension.HostIndexSize()};
             continue;
         }

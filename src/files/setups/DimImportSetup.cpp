@@ -164,7 +164,10 @@ void DimImportSetup::Read(TextReader& reader, const SetupReadContext& context)
     SetupSectionReading reading;
     reading.remember = [&] { before = settings; };
     reading.restore = [&] { settings = std::move(before); };
-    reading.keep = [&](std::string line, bool) { settings.keptLines.push_back(std::move(line)); };
+    reading.keep = [&](std::string line, bool, bool beforeLast) {
+        std::vector<std::string>& kept = settings.keptLines;
+        kept.insert(beforeLast && !kept.empty() ? kept.end() - 1 : kept.end(), std::move(line));
+    };
     reading.written = [&] {
         TextWriter writer;
         WriteDimImportSetupLines(writer, settings);

@@ -98,7 +98,7 @@ void DimensionsByFileNumber(const Base* base, int32_t (&order)[kDimensionCount])
         order[n] = base != nullptr ? base->DimensionAtOrderIndex(n) : n;
 }
 
-void WriteLineFields(TextWriter& writer, const LineFields& record, const Base* base)
+void WriteLineFields(TextWriter& writer, const LineFields& record, const Base* base, bool withKeptLines = true)
 {
     int32_t order[kDimensionCount];
     DimensionsByFileNumber(base, order);
@@ -166,7 +166,8 @@ void WriteLineFields(TextWriter& writer, const LineFields& record, const Base* b
             WriteKeyLetter(writer, key, kLookupLetters, int32_t(record.lookup[size_t(d)]));
         }
     }
-    KeptLines::WriteKeptLines(writer, record.keptLines);
+    if (withKeptLines)
+        KeptLines::WriteKeptLines(writer, record.keptLines);
 }
 
 // Whether an amount definition's constant (the amount of a record whose field is empty) is one a base
@@ -287,9 +288,10 @@ SetupKeyRead ReadSetupKey(TextReader& reader, std::string_view key, ImportSetupS
         FieldDefinition rest;
         if (!rest.Read(reader, oldForm))
             return SetupKeyRefused(NotAsWritten::value);
+        // After a card text only: joined to none, its blank would be lost.
         FieldDefinition& text = settings.fields[ImportSetupSettings::CardText];
         if (text.parts.empty())
-            text.parts.emplace_back();
+            return SetupKeyRefused(NotAsWritten::value);
         text.parts.resize(1);
         text.parts[0].suffix += ' ';
         text.parts.insert(text.parts.end(), rest.parts.begin(), rest.parts.end());
@@ -319,7 +321,7 @@ SetupKeyRead ReadSetupKey(TextReader& reader, std::string_view key, ImportSetupS
 
 }  // namespace
 
-void WriteImportSetupLines(TextWriter& writer, const ImportSetupSettings& settings, const Base* base)
+void WriteImportSetupLines(TextWriter& writer, const ImportSetupSettings& settings, const Base* base, bool withKeptLines)
 {
     WriteImportReaderHead(writer, settings, kImportSetupKeyForm);
     if (settings.decimalChar != '.')
@@ -351,9 +353,10 @@ void WriteImportSetupLines(TextWriter& writer, const ImportSetupSettings& settin
         if (!first)
             WriteSetupKey(writer, "-");
         first = false;
-        WriteLineFields(writer, record, base);
+        WriteLineFields(writer, record, base, withKeptLines);
     }
-    KeptLines::WriteKeptLines(writer, settings.keptLines);
+    if (withKeptLines)
+        KeptLines::WriteKeptLines(writer, settings.keptLines);
 }
 
 void ReadImportSetupLines(TextReader& reader, ImportSetupSettings& settings, const SetupReadContext& context)
@@ -399,12 +402,13 @@ void ReadImportSetupLines(TextReader& reader, ImportSetupSettings& settings, con
         recordLines.resize(recordLinesBefore);
         hostMark = hostMarkBefore;
     };
-    reading.keep = [&](std::string line, bool lineField) {
-        (lineField ? settings.lineFields.back().keptLines : settings.keptLines).push_back(std::move(line));
+    reading.keep = [&](std::string line, bool lineField, bool beforeLast) {
+        std::vector<std::string>& kept = lineField ? settings.lineFields.back().keptLines : settings.keptLines;
+        kept.insert(beforeLast && !kept.empty() ? kept.end() - 1 : kept.end(), std::move(line));
     };
     reading.written = [&] {
         TextWriter writer;
-        WriteImportSetupLines(writer, settings, nullptr);
+        WriteImportSetupLines(writer, settings, nullptr, false);
         return std::string(writer.BufferedBytes());
     };
     reading.readKey = [&](std::string_view key) {

@@ -31,8 +31,10 @@ struct SetupReadContext {
 // empty, separated by "-": "L" n per dimension (n the dimension's number), "LZ" (always), "LV" and
 // the column letter (always for each of the base's value columns, beyond them only what a record
 // holds there), "V" with the factors, "ZK", "ZC", "ZF" n, "ZN" n, "ZS" n, the record's kept lines;
-// last the setup's kept lines, as they were read.
-void WriteImportSetupLines(TextWriter& writer, const ImportSetupSettings& settings, const Base* base);
+// last the setup's kept lines, as they were read (without them, a record that keeps lines is still
+// written).
+void WriteImportSetupLines(TextWriter& writer, const ImportSetupSettings& settings, const Base* base,
+                           bool withKeptLines = true);
 // Reads keyed lines into the settings (reset first) up to the next section marker ("##" other than
 // "## Linefields", or "•••"; left as the reader's current line) or the end of input. A "## Linefields"
 // line starts a line-field record as "-" does (and is noted: the writer writes "-"). Every spelling

@@ -23,6 +23,7 @@
 #include "files/setups/ImportSetupSettings.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/streams/KeptLines.h"
 #include "foundation/strings/CharTables.h"
 #include "foundation/strings/CodePages.h"
 #include "foundation/strings/Utf8.h"
@@ -170,23 +171,6 @@ void AddSetupNotRunTexts(Message& message, std::string_view name, std::string_vi
     message.AddTextBytes(shown.data(), int32_t(shown.size()));
 }
 
-namespace {
-
-// Whether a line of the writer's text begins with the key (its first field).
-bool WritesKey(std::string_view written, std::string_view key)
-{
-    while (!written.empty()) {
-        const size_t end = std::min(written.find_first_of("\r\n"), written.size());
-        const std::string_view line = written.substr(0, end);
-        if (line.substr(0, line.find('\t')) == key)
-            return true;
-        written.remove_prefix(std::min(end + 1, written.size()));
-    }
-    return false;
-}
-
-}  // namespace
-
 void ReadSetupSectionLines(TextReader& reader, const SetupSectionReading& reading)
 {
     std::set<std::string> given;
@@ -226,14 +210,14 @@ void ReadSetupSectionLines(TextReader& reader, const SetupSectionReading& readin
             reading.restore();
             reader.NoteFieldNotAsWritten(*read.refused);
         }
+        if (reader.NotAsWrittenCount() != notedBefore)
+            reading.keep(std::move(line), read.lineField, false);
         const auto first = twice ? firstLines.find(read.setting) : firstLines.end();
-        if (first != firstLines.end() && reading.written && !WritesKey(reading.written(), first->second.key)) {
+        if (first != firstLines.end() && reading.written && !KeptLines::TextHasKeyLine(reading.written(), first->second.key)) {
             reader.NoteLineNotAsWritten(first->second.number, NotAsWritten::givenTwice, first->second.text);
-            reading.keep(std::move(first->second.text), first->second.lineField);
+            reading.keep(std::move(first->second.text), first->second.lineField, true);
             firstLines.erase(first);
         }
-        if (reader.NotAsWrittenCount() != notedBefore)
-            reading.keep(std::move(line), read.lineField);
     }
 }
 

@@ -124,17 +124,18 @@ void WriteImportReaderTranslation(TextWriter& writer, const ImportReaderSettings
 // What the loop over a setup section's lines calls: readKey for each keyed line (it sets what the
 // line says and tells what it made of it); remember before each line and restore after one that is
 // not taken, so that such a line changes nothing; keep with a line that was noted (its text as it
-// stood, and whether it belongs to the current line-field record). A marker line ("##" or "•••") for
+// stood, whether it belongs to the current line-field record, and whether it goes before the line
+// kept last rather than after it). A marker line ("##" or "•••") for
 // which markerInSection answers true is handed to readKey as a key line; any other ends the section.
 struct SetupSectionReading {
     std::function<SetupKeyRead(std::string_view key)> readKey;
     std::function<bool(std::string_view key)> markerInSection;
     std::function<void()> remember;
     std::function<void()> restore;
-    std::function<void(std::string line, bool lineField)> keep;
+    std::function<void(std::string line, bool lineField, bool beforeLast)> keep;
     // The setup's lines as its writer writes them now: a setting stated at what the writer leaves out
     // and then given again would, its second line kept, be the first at the next open, so the first
-    // is kept with it.
+    // is kept before it. (Asked once the second is kept: what a record keeps is written with it.)
     std::function<std::string()> written;
 };
 

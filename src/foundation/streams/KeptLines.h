@@ -35,6 +35,10 @@ public:
 
     // The same for lines a reader keeps in a list of its own.
     static void WriteKeptLines(TextWriter& writer, const std::vector<std::string>& lines);
+    // Whether a writer's text holds a line of the key (its first field). A key stated at what the
+    // writer leaves out and then given again would, its second line kept, be the first at the next
+    // open: its readers keep the first line too where the writer writes none of the key.
+    static bool TextHasKeyLine(std::string_view text, std::string_view key);
 
 private:
     std::vector<std::string> lines;

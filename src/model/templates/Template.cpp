@@ -2,6 +2,7 @@
 #include "model/templates/Template.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -9,6 +10,7 @@
 
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/streams/KeptLines.h"
 #include "foundation/streams/LinkCode.h"
 #include "foundation/streams/RecordKeys.h"
 #include "foundation/streams/TextReader.h"
@@ -241,9 +243,12 @@ void Template::ReadDefinition(TextReader& reader, const TemplateReadContext& con
     Template& probe = fresh != nullptr ? *fresh : *this;
     probe.Reset();
     bool narrowingKept = false;
-    const std::vector<LineRead> read = probe.ReadKeyLines(reader, lines, context, narrowingKept);
+    std::vector<std::pair<size_t, size_t>> repeated;
+    std::vector<LineRead> read = probe.ReadKeyLines(reader, lines, context, narrowingKept, repeated);
     const bool anyKept = std::any_of(read.begin(), read.end(), [](LineRead line) { return line != LineRead::taken; });
-    if ((fresh != nullptr || anyKept) && !IsErrorPending()) {
+    // The template of the lines taken, the others kept in their order, each once the lines before it
+    // are read: one of a record read goes to the record the reader is in then.
+    auto readTaken = [&] {
         DefinitionLines taken;
         std::vector<size_t> takenAt;  // each taken line's place among the lines
         for (size_t i = 0; i < read.size(); ++i) {
@@ -253,8 +258,6 @@ void Template::ReadDefinition(TextReader& reader, const TemplateReadContext& con
             }
         }
         Reset();
-        // The kept lines, in their order, each once the lines before it are read: one of a record
-        // read goes to the record the reader is in then.
         size_t nextKept = 0;
         auto keepUpTo = [&](size_t end) {
             for (; nextKept < end && nextKept < read.size(); ++nextKept) {
@@ -275,6 +278,32 @@ void Template::ReadDefinition(TextReader& reader, const TemplateReadContext& con
             (void)ReadKeyLine(keyLines, context);
         }
         keepUpTo(read.size());
+    };
+    if ((fresh != nullptr || anyKept) && !IsErrorPending()) {
+        readTaken();
+        // A key stated at what the writer leaves out, then given again: the repeat, kept, would be
+        // the first at the next open, so the first is kept before it.
+        std::string written;
+        bool again = false;
+        for (const auto& [first, repeat] : repeated) {
+            if (read[first] != LineRead::taken || IsErrorPending())
+                continue;
+            if (written.empty()) {
+                TextWriter writer;
+                WriteDefinition(writer);
+                written.assign(writer.BufferedBytes());
+            }
+            const std::string_view line = lines.Line(first);
+            if (KeptLines::TextHasKeyLine(written, line.substr(0, line.find('\t'))))
+                continue;
+            read[first] = read[repeat];
+            reader.NoteLineNotAsWritten(lines.numbers[first], NotAsWritten::givenTwice, line);
+            again = true;
+        }
+        if (again) {
+            keptLines.Clear();
+            readTaken();
+        }
     }
     FinishRead(context);
     if (narrowingKept)
@@ -282,7 +311,8 @@ void Template::ReadDefinition(TextReader& reader, const TemplateReadContext& con
 }
 
 std::vector<Template::LineRead> Template::ReadKeyLines(TextReader& fileReader, const DefinitionLines& lines,
-                                                      const TemplateReadContext& context, bool& narrowingKept)
+                                                      const TemplateReadContext& context, bool& narrowingKept,
+                                                      std::vector<std::pair<size_t, size_t>>& repeated)
 {
     // Each key line, its field cursor at its start. A key that no reader of the kind knows, a key
     // given twice and a field that its key's reader left are not taken as written, nor what the
@@ -295,6 +325,7 @@ std::vector<Template::LineRead> Template::ReadKeyLines(TextReader& fileReader, c
     TextReader keyLines(lines.text.data(), int64_t(lines.text.size()));
     ReadDecodedLines(keyLines);
     RecordKeys keys;
+    std::map<std::string, size_t> firstAt;  // the place of each key's first line
     while (!IsErrorPending() && keyLines.ReadLine()) {
         const int64_t first = keyLines.LineCount();
         if (!keyLines.NextFieldRaw())
@@ -306,8 +337,12 @@ std::vector<Template::LineRead> Template::ReadKeyLines(TextReader& fileReader, c
         const bool inRecordKept = inKeptRecord && record == RecordLine::Continues;
         if (inRecordKept)
             keyLines.NoteFieldNotAsWritten(NotAsWritten::noRecord);
-        if (!keys.FirstTime(key) && !KeyRepeats(key))
+        if (keys.FirstTime(key)) {
+            firstAt[key] = size_t(first - 1);
+        } else if (!KeyRepeats(key)) {
             keyLines.NoteFieldNotAsWritten(NotAsWritten::givenTwice);
+            repeated.emplace_back(firstAt[key], size_t(first - 1));
+        }
         const bool known = ReadKeyLine(keyLines, context);
         // What a kind's reader finds against the base's dimensions and value fields holds nothing for
         // a template file, whose base has none of them: its keys are read as they stand.

@@ -215,8 +215,10 @@ private:
     // not taken as written (`narrowingKept` set when one of them NarrowsAdmission); which of the
     // lines those are, and which of them stand in a record read (KeepInRecord).
     enum class LineRead : uint8_t { taken, kept, keptInRecord };
+    // `repeated`: for each key given twice, the places of its first line and of the repeat.
     std::vector<LineRead> ReadKeyLines(TextReader& fileReader, const DefinitionLines& lines,
-                                       const TemplateReadContext& context, bool& narrowingKept);
+                                       const TemplateReadContext& context, bool& narrowingKept,
+                                       std::vector<std::pair<size_t, size_t>>& repeated);
 
     TemplateKind kind;
     Base& base;

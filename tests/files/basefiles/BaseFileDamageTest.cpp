@@ -521,6 +521,39 @@ TEST_F(BaseFileDamageTest, LinesAfterTheEndAreToldByItsLine)
     EXPECT_NE(messages.texts[0].find("ends at line 3 "), std::string::npos) << messages.texts[0];
 }
 
+// A key stated at what the writer leaves out, then given again, in each kind of object that keeps
+// the second: the second, kept alone, was the first at the next open, where it set what the first
+// had not (a factor of 100, a formula) or was lost. Both lines are told and kept in their order, and
+// the save reopens to the same bytes.
+TEST_F(BaseFileDamageTest, AKeyLeftOutAtItsDefaultAndGivenAgainKeepsBothLines)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* kept;  // both lines, as the save writes them
+    };
+    const Case cases[] = {
+        {"template", TextBase({"##VEK-Text\t121122", "", "##Templates", "#C\tSales", "S\tS", "S\tAA", "", "##End"}),
+         "S\tS\rS\tAA\r"},
+        {"subset", TextBase({"##VEK-Text\t121122", "", "##Subset\tS", "VN\tA", "VY\tx", "F", "F\tA", "", "##End"}),
+         "F\rF\tA\r"},
+        {"import setup", TextBase({"##VEK-Text\t121122", "", "##ImportSetup\tI", "A\tUTF-8", "CC", "PX", "L2\tF1",
+                                   "LVA\tF2", "V\t1", "V\t100", "", "##End"}),
+         "V\t1\rV\t100\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MessageLog messages;
+        std::string saved;
+        ASSERT_TRUE(test::ReadAndWriteText(c.text, saved));
+        EXPECT_NE(saved.find(c.kept), std::string::npos) << saved;
+        EXPECT_GE(messages.codes.size(), 2u);
+        std::string again;
+        ASSERT_TRUE(test::ReadAndWriteText(saved, again));
+        EXPECT_EQ(again, saved);
+    }
+}
+
 // A data section's lines refuse the file at the first; the others are told before it, the list too.
 TEST_F(BaseFileDamageTest, ARefusedFileTellsItsOtherLinesFirst)
 {

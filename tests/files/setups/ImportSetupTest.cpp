@@ -280,6 +280,7 @@ TEST_F(ImportSetupTest, LinesNotTakenAsWrittenAreNotedAndKept)
         {"", "ZF2\t04", NotAsWritten::value},
         {"", "ZF02\t4", NotAsWritten::value},
         {"", "ZN33\tC", NotAsWritten::value},
+        {"", "Lt\tF3", NotAsWritten::value},  // regression: joined to no card text, its blank was lost
         {"", "QQ\tstrange", NotAsWritten::unknownKey},
         {"", "CBX", NotAsWritten::unknownKey},
         {"", "fx", NotAsWritten::unknownKey},
