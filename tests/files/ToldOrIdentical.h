@@ -41,6 +41,7 @@
 #include "model/base/Base.h"
 #include "model/base/BaseProtection.h"
 #include "model/named/NamedObjects.h"
+#include "model/selections/KeyPattern.h"
 #include "model/selections/SubsetFormula.h"
 #include "platform/FilePath.h"
 
@@ -112,8 +113,12 @@ inline std::vector<BaseTextLine> SplitBaseText(std::string_view text)
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].marker != int64_t(i) + 1)
             continue;
+        // (A bare "##" is nothing either.)
+        auto nothing = [](const std::string& text) {
+            return text.empty() || (text.rfind("##", 0) == 0 && text.find_first_not_of(" \t", 2) == std::string::npos);
+        };
         size_t next = i + 1;
-        while (next < lines.size() && lines[next].text.empty())
+        while (next < lines.size() && nothing(lines[next].text))
             ++next;
         lines[i].holdsNothing = next == lines.size() || lines[next].marker == int64_t(next) + 1;
     }
@@ -314,13 +319,22 @@ inline bool CompletedAsWritten(const BaseTextLine& read, std::string_view saved)
 {
     if (!IsAnalysisTemplateLine(read))
         return false;
-    const std::vector<std::string_view> fields = LineFields(read.text);
-    const std::vector<std::string_view> back = LineFields(saved);
+    // Empty fields at a line's end are no fields.
+    std::vector<std::string_view> fields = LineFields(read.text);
+    std::vector<std::string_view> back = LineFields(saved);
+    while (fields.size() > 1 && fields.back().empty())
+        fields.pop_back();
+    while (back.size() > 1 && back.back().empty())
+        back.pop_back();
     const std::string_view key = fields[0];
-    if (key.empty() || key != back[0])
-        return false;
     const char kind = read.record[1];
     const bool table = kind == 'C' || kind == 'L';
+    // A sort key's column in any spelling of its code ("S1C" is "S1I").
+    const bool sortKey = key.size() >= 3 && key[0] == (kind == 'C' ? 'Q' : 'S') && key[1] >= '1' && key[1] <= '8';
+    const bool sameSortKey = table && sortKey && back[0].size() >= 3 && key.substr(0, 2) == back[0].substr(0, 2) &&
+                             ShownColumnCodes(key.substr(2)) == ShownColumnCodes(back[0].substr(2));
+    if (key.empty() || (key != back[0] && !sameSortKey))
+        return false;
     if (table && (key == "D" || key == "R" || key == "T")) {
         const std::string_view letters = fields.size() > 1 ? fields[1] : std::string_view();
         const std::string_view written = back.size() > 1 ? back[1] : std::string_view();
@@ -331,7 +345,6 @@ inline bool CompletedAsWritten(const BaseTextLine& read, std::string_view saved)
         return fields.size() <= 2 && back.size() <= 2 &&
                ShownColumnCodes(fields.size() > 1 ? fields[1] : std::string_view()) ==
                    ShownColumnCodes(back.size() > 1 ? back[1] : std::string_view());
-    const bool sortKey = key.size() >= 3 && key[0] == (kind == 'C' ? 'Q' : 'S') && key[1] >= '1' && key[1] <= '8';
     if (table && sortKey) {
         for (size_t i = 1; i < fields.size(); ++i) {
             if (!fields[i].empty() && std::find(back.begin() + 1, back.end(), fields[i]) == back.end())
@@ -434,10 +447,13 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
                                });
          return isHeader ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
      }},
-    {"a section marker in the case the writer writes it (markers are read without regard to case)",
+    {"a section marker in the case the writer writes it (markers are read without regard to case, and "
+     "without the blanks after them, as every field)",
      [](const BaseTextLine& line) -> std::vector<std::string> {
          const size_t end = std::min(line.text.find('\t'), line.text.size());
-         const std::string_view field = std::string_view(line.text).substr(0, end);
+         std::string_view field = std::string_view(line.text).substr(0, end);
+         while (!field.empty() && field.back() == ' ')
+             field.remove_suffix(1);
          BaseFileSection section = BaseFileSection::End;
          if (field.size() < 3 || field.substr(0, 2) != "##" || !FindSectionOfField(field, section) ||
              SectionMarker(section).size() != field.size())
@@ -497,9 +513,13 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          if (from == std::string_view::npos)
              return {};
          const std::string_view name = fields[1].substr(from, fields[1].find_last_not_of(' ') - from + 1);
-         // The marker as the writer writes it too (markers are read without regard to case).
+         // The marker as the writer writes it too (markers are read without regard to case, and
+         // without the blanks after them).
+         std::string_view marker = fields[0];
+         while (!marker.empty() && marker.back() == ' ')
+             marker.remove_suffix(1);
          BaseFileSection section = BaseFileSection::End;
-         const bool known = FindSectionOfField(fields[0], section) && SectionMarker(section).size() == fields[0].size();
+         const bool known = FindSectionOfField(marker, section) && SectionMarker(section).size() == marker.size();
          std::string trimmed = std::string(known ? SectionMarker(section) : fields[0]) + "\t" + std::string(name);
          for (size_t f = 2; f < fields.size(); ++f)
              trimmed += "\t" + std::string(fields[f]);
@@ -542,8 +562,17 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
      [](const BaseTextLine& line, std::string_view saved) {
          if (line.section != "Cards" || line.text.rfind("L", 0) != 0 || saved.substr(0, 1) != "L")
              return false;
-         std::vector<std::string_view> read = LineFields(std::string_view(line.text).substr(1));
-         std::vector<std::string_view> back = LineFields(saved.substr(1));
+         // Each field without its trailing blanks, as every field is read.
+         auto fieldsAsRead = [](std::string_view text) {
+             std::vector<std::string_view> fields = LineFields(text);
+             for (std::string_view& field : fields) {
+                 while (!field.empty() && field.back() == ' ')
+                     field.remove_suffix(1);
+             }
+             return fields;
+         };
+         std::vector<std::string_view> read = fieldsAsRead(std::string_view(line.text).substr(1));
+         std::vector<std::string_view> back = fieldsAsRead(saved.substr(1));
          auto number = [](std::string_view field, double& value) {
              if (field.empty())
                  return value = 0, true;
@@ -730,11 +759,42 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
                             (line.holdsNothing && line.section == "Dimension" && line.text.rfind("##", 0) == 0);
          return empty ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
      }},
+    {"a dimension's option stated at its default (codes in upper case, texts and host codes kept, the "
+     "display \"CT\", \"-I S\", \"-X -\") is the line the writer leaves out",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         static const std::set<std::string_view> kDefaults = {"-C\tU", "-T\tN", "-H\tN", "-S\tCT", "-I\tS", "-X\t-"};
+         std::string_view text = line.text;
+         while (!text.empty() && (text.back() == '\t' || text.back() == ' '))
+             text.remove_suffix(1);
+         const bool stated = line.section == "Dimension" && !line.component && kDefaults.count(text) != 0;
+         return stated ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
+     }},
     {"a dimension's index of host codes (\"-EH\") is written only where a component has a host code: the "
      "index of none is made by the first",
      [](const BaseTextLine& line) -> std::vector<std::string> {
          const bool hosts = line.section == "Dimension" && !line.component && line.text.rfind("-EH\t", 0) == 0;
          return hosts ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
+     }},
+    {"a lines template's main value field (\"Q\") by its digit is the field the writer writes by its letter",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         const std::vector<std::string_view> fields = LineFields(line.text);
+         const bool digit = line.record == "#L" && fields.size() == 2 && fields[0] == "Q" && fields[1].size() == 1 &&
+                            fields[1][0] >= '1' && fields[1][0] <= '9';
+         return digit ? std::vector<std::string>{std::string("Q\t") + char('A' + fields[1][0] - '1')}
+                      : std::vector<std::string>{};
+     }},
+    {"a value field's format \"T\" or \"M\" in \"CD\" is the \"0\" a base keeps of it",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         if (line.section != "BaseOptions" || line.text.rfind("CD\t", 0) != 0)
+             return {};
+         std::string kept = "CD";
+         bool changed = false;
+         for (std::string_view field : LineFields(std::string_view(line.text).substr(3))) {
+             const bool other = field == "T" || field == "M";
+             changed = changed || other;
+             kept += "\t" + std::string(other ? std::string_view("0") : field);
+         }
+         return changed ? std::vector<std::string>{kept} : std::vector<std::string>{};
      }},
     {"a bare \"##\" (blanks and empty fields after it no part of it) is nothing of its own",
      [](const BaseTextLine& line) -> std::vector<std::string> {
@@ -749,16 +809,18 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
                             (fields.size() < 2 || fields[1].empty());
          return empty ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
      }},
-    {"a selection's card-key pattern (\"Vk\") is read without blanks around it, as its compiler reads it, "
-     "and written without them",
+    {"a selection's card-key pattern (\"Vk\") is kept in the normal form its compiler gives it (blanks "
+     "removed, typing shortcuts and comparisons in one spelling), and written so",
      [](const BaseTextLine& line) -> std::vector<std::string> {
          const std::vector<std::string_view> fields = LineFields(line.text);
          if (line.section != "Subset" || fields.size() != 2 || fields[0] != "Vk")
              return {};
-         const size_t from = fields[1].find_first_not_of(' ');
-         if (from == 0 || from == std::string_view::npos)
+         String text;
+         text.AssignBytes(fields[1]);
+         CardKeyPattern pattern;
+         if (pattern.Compile(text, nullptr) != 0 || text.View() == fields[1])
              return {};
-         return {"Vk\t" + std::string(fields[1].substr(from))};
+         return {"Vk\t" + std::string(text.View())};
      }},
     {"an empty subset formula stated is the formula the writer leaves out",
      [](const BaseTextLine& line) -> std::vector<std::string> {
@@ -798,6 +860,13 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          const bool old = line.section == "ImportSetup" && line.text.rfind("H", 0) == 0 &&
                           line.text.find_first_not_of('\t', 1) == std::string::npos;
          return old ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
+     }},
+    {"an import setup's not-found action (\"ZN\" n) in a setup with the old \"H\" line is \"H\", which that line "
+     "makes every record's",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         const std::vector<std::string_view> fields = LineFields(line.text);
+         const bool action = line.section == "ImportSetup" && fields.size() == 2 && fields[0].starts_with("ZN");
+         return action ? std::vector<std::string>{std::string(fields[0]) + "\tH"} : std::vector<std::string>{};
      }},
     {"an import setup's factors (\"V\") are numbers, an empty one or one left out 1: a line of factors 1 "
      "alone is the line the writer leaves out",

@@ -57,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint64_t pick = 14695981039346656037ull;
     for (size_t i = 0; i < size; ++i)
         pick = (pick ^ data[i]) * 1099511628211ull;
-    if (const std::optional<vek::test::Mutation> mutation = vek::test::LineMutator(text).Pick(pick)) {
+    // (A mutation inside a character leaves the text no UTF-8: that is FuzzBaseFile's too.)
+    const std::optional<vek::test::Mutation> mutation = vek::test::LineMutator(text).Pick(pick);
+    if (mutation && vek::Utf8IsValid(mutation->text)) {
         const std::string what = "the input with " + mutation->kind + " at line " + std::to_string(mutation->line);
         Check(folder, mutation->text, mutation->kind, what.c_str());
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "files/format/AmountText.h"
 #include "files/format/BaseFileFormat.h"
@@ -411,7 +412,14 @@ void ReadImportSetupLines(TextReader& reader, ImportSetupSettings& settings, con
         WriteImportSetupLines(writer, settings, nullptr, false);
         return std::string(writer.BufferedBytes());
     };
+    // The key of the line before: an old "Lt" goes on the card text of the line just before it.
+    std::string keyBefore;
     reading.readKey = [&](std::string_view key) {
+        const std::string before = std::exchange(keyBefore, std::string(key));
+        // Elsewhere it would join another text at the next open, where it is written after the
+        // setup's own lines.
+        if (key == "Lt" && before != "LT")
+            return SetupKeyRefused(NotAsWritten::value);
         const bool marker = key != "-" && reading.markerInSection(key);
         if (key == "-" || marker) {
             settings.lineFields.emplace_back();

@@ -203,12 +203,16 @@ void SaveSettings::FromBase(const Base& base, const BaseContents& contents)
     SetSavesSection(SaveSection::Subset, contents.hasSubsets);
     SetSavesSection(SaveSection::Templates, contents.hasTemplates);
     SetSavesSection(SaveSection::Cards, base.CardCount() > 0);
+    // A dimension's import setup goes with the dimensions' sections, whether or not its dimension
+    // holds components (it was lost from a base of none).
     bool anyInUse = false;
     for (int32_t d = 0; d < kDimensions; ++d) {
         if (base.IsDimensionInUse(d))
             anyInUse = true;
         else
             dimensionSaveMode[size_t(d)] = kSaveModeNone;
+        if (base.FindDimensionImportSetup(d) != nullptr)
+            anyInUse = true;
     }
     SetSavesSection(SaveSection::Dimension, anyInUse);
     if (base.IsDimensionInUse(1))

@@ -590,7 +590,13 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
         } else if (keyText == "VN") {
             String selectionName;
             reader.NextFieldRawToString(selectionName);
-            current = FindSelection(selectionName.View());
+            // A text that is no name as it stands ("A " for "A") names no selection, whichever the
+            // subset has by then: found or not by its cleaned name, its lines would go elsewhere at
+            // the next open.
+            String identifier;
+            identifier.Assign(selectionName);
+            MakeIdentifier(identifier, "A", kIdentifierBlanks);
+            current = identifier.View() == selectionName.View() ? FindSelection(selectionName.View()) : nullptr;
             unnamed = false;
             // A selection named twice takes the lines of both; the second "VN" line is kept with it.
             // One whose name would not be kept as given is made under none: written under another

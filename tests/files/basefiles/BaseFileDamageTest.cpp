@@ -554,6 +554,19 @@ TEST_F(BaseFileDamageTest, AKeyLeftOutAtItsDefaultAndGivenAgainKeepsBothLines)
     }
 }
 
+// Regression: a base of no component saved without its dimension import setups, kept lines and all,
+// though the open had told those lines kept and saved back.
+TEST_F(BaseFileDamageTest, ADimensionImportSetupOfABaseOfNoComponentIsSaved)
+{
+    const std::string text =
+        TextBase({"##VEK-Text\t121122", "", "##DimImport\t9", "A\tMacRoman", "CC", "QQ", "", "##End"});
+    test::MessageLog messages;
+    std::string saved;
+    ASSERT_TRUE(test::ReadAndWriteText(text, saved));
+    EXPECT_NE(saved.find("##DimImport\t9\r"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\rQQ\r"), std::string::npos) << saved;
+}
+
 // A data section's lines refuse the file at the first; the others are told before it, the list too.
 TEST_F(BaseFileDamageTest, ARefusedFileTellsItsOtherLinesFirst)
 {

@@ -364,6 +364,9 @@ TEST_F(SubsetTest, LinesNotAsWrittenSetNothingAndComeBackInTheirPlace)
         {"VN\tA\nVY\tsale\tx\nVN\tB\n", "VN\tA\nVY\tsale\tx\nVN\tB\n"},
         // "xp 5 0" was written beside it.
         {"VN\tA\nxp\t5\tx\nN\tnotes\nN\tother\n", "VN\tA\nxp\t5\tx\nN\tnotes\nN\tother\n"},
+        // A text that is no name ("A ") before a selection of its cleaned name: its lines went after
+        // the selections, and at the next open into that selection.
+        {"VN\tA \nVY\tx\nVN\tA\nVY\tsale\n", "VN\tA\nVY\tsale\nVN\tA \nVY\tx\n"},
         // "V-" dropped the selection's lines before it.
         {"VN\tA\nVY\tsale\nV-\nVN\tB\n", "VN\tA\nVY\tsale\nV-\nVN\tB\n"},
     };
