@@ -55,9 +55,19 @@ struct BaseTextLine {
     std::string text;
     int64_t marker = 0;  // the line (from 1) of its section's marker, 0 before the first
     std::string record;  // "#" and the kind letter (upper case) of the "#" line its record starts with, or empty
+    int64_t recordLine = 0;     // the line (from 1) of the "#" line its record starts with, 0 for none
     bool holdsNothing = false;  // a marker with no line but empty ones before the next marker
     bool component = false;     // a line of a dimension after its options: a component, whatever its code
 };
+
+inline std::string FieldsAsRead(std::string line);
+
+// Whether a dimension's line states one of its options at the default the writer leaves out.
+inline bool IsDefaultDimensionOption(std::string_view text)
+{
+    static const std::set<std::string> kDefaults = {"-C\tU", "-T\tN", "-H\tN", "-S\tCT", "-I\tS", "-X\t-"};
+    return kDefaults.count(FieldsAsRead(std::string(text))) != 0;
+}
 
 // The lines as the readers split them (CR, LF, CR LF or LF CR), each with its section; the UTF-8 mark of
 // the first line is not part of it.
@@ -69,6 +79,7 @@ inline std::vector<BaseTextLine> SplitBaseText(std::string_view text)
     std::string section;
     int64_t marker = 0;
     std::string record;
+    int64_t recordLine = 0;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find_first_of("\r\n", start);
@@ -86,10 +97,13 @@ inline std::vector<BaseTextLine> SplitBaseText(std::string_view text)
             section = field.substr(2);
             marker = int64_t(lines.size()) + 1;
             record.clear();
+            recordLine = 0;
         } else if (!line.empty() && line[0] == '#') {
             record = {'#', line.size() > 1 ? char(std::toupper(static_cast<unsigned char>(line[1]))) : '\0'};
+            recordLine = int64_t(lines.size()) + 1;
         }
         lines.push_back({section, std::move(line), marker, record});
+        lines.back().recordLine = recordLine;
         // CR LF and LF CR are one break each; CR CR is two.
         const bool pair = end + 1 < text.size() && text[end] != text[end + 1] &&
                           (text[end + 1] == '\r' || text[end + 1] == '\n');
@@ -113,9 +127,10 @@ inline std::vector<BaseTextLine> SplitBaseText(std::string_view text)
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].marker != int64_t(i) + 1)
             continue;
-        // (A bare "##" is nothing either.)
-        auto nothing = [](const std::string& text) {
-            return text.empty() || (text.rfind("##", 0) == 0 && text.find_first_not_of(" \t", 2) == std::string::npos);
+        // (A bare "##" is nothing either, nor a dimension's option at its default.)
+        auto nothing = [&lines, i](const std::string& text) {
+            return text.empty() || (text.rfind("##", 0) == 0 && text.find_first_not_of(" \t", 2) == std::string::npos) ||
+                   (lines[i].section == "Dimension" && IsDefaultDimensionOption(text));
         };
         size_t next = i + 1;
         while (next < lines.size() && nothing(lines[next].text))
@@ -346,8 +361,12 @@ inline bool CompletedAsWritten(const BaseTextLine& read, std::string_view saved)
                ShownColumnCodes(fields.size() > 1 ? fields[1] : std::string_view()) ==
                    ShownColumnCodes(back.size() > 1 ? back[1] : std::string_view());
     if (table && sortKey) {
+        // Each item by its letter, its option letter left out taking its default.
         for (size_t i = 1; i < fields.size(); ++i) {
-            if (!fields[i].empty() && std::find(back.begin() + 1, back.end(), fields[i]) == back.end())
+            const std::string_view item = fields[i];
+            if (!item.empty() && std::none_of(back.begin() + 1, back.end(), [item](std::string_view written) {
+                    return written == item || (item.size() == 1 && written.size() == 2 && written[0] == item[0]);
+                }))
                 return false;
         }
         return true;
@@ -762,22 +781,21 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
     {"a dimension's option stated at its default (codes in upper case, texts and host codes kept, the "
      "display \"CT\", \"-I S\", \"-X -\") is the line the writer leaves out",
      [](const BaseTextLine& line) -> std::vector<std::string> {
-         static const std::set<std::string_view> kDefaults = {"-C\tU", "-T\tN", "-H\tN", "-S\tCT", "-I\tS", "-X\t-"};
-         std::string_view text = line.text;
-         while (!text.empty() && (text.back() == '\t' || text.back() == ' '))
-             text.remove_suffix(1);
-         const bool stated = line.section == "Dimension" && !line.component && kDefaults.count(text) != 0;
+         const bool stated = line.section == "Dimension" && !line.component && IsDefaultDimensionOption(line.text);
          return stated ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
      }},
-    {"a dimension's index of host codes (\"-EH\") is written only where a component has a host code: the "
-     "index of none is made by the first",
+    {"a dimension's index sizes (\"-EC\", \"-EH\") are written as the sizes its indexes have once its "
+     "components are in them, and none for an index no component made (a size that differs in a file "
+     "of the writer's order refuses it; one given after the cards made the components is passed over)",
      [](const BaseTextLine& line) -> std::vector<std::string> {
-         const bool hosts = line.section == "Dimension" && !line.component && line.text.rfind("-EH\t", 0) == 0;
+         const bool hosts = line.section == "Dimension" && !line.component &&
+                            (line.text.rfind("-EH\t", 0) == 0 || line.text.rfind("-EC\t", 0) == 0);
          return hosts ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
      }},
     {"a lines template's main value field (\"Q\") by its digit is the field the writer writes by its letter",
      [](const BaseTextLine& line) -> std::vector<std::string> {
-         const std::vector<std::string_view> fields = LineFields(line.text);
+         const std::string read = FieldsAsRead(line.text);
+         const std::vector<std::string_view> fields = LineFields(read);
          const bool digit = line.record == "#L" && fields.size() == 2 && fields[0] == "Q" && fields[1].size() == 1 &&
                             fields[1][0] >= '1' && fields[1][0] <= '9';
          return digit ? std::vector<std::string>{std::string("Q\t") + char('A' + fields[1][0] - '1')}
@@ -795,6 +813,22 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
              kept += "\t" + std::string(other ? std::string_view("0") : field);
          }
          return changed ? std::vector<std::string>{kept} : std::vector<std::string>{};
+     }},
+    {"a template's export character (\"xed\", \"xem\", \"xef\", \"xeq\", \"xen\") by \"#\" and its number is the "
+     "character the writer writes in its own spelling (\"#F\" for 2, \"#B\" for 160, \"##\" for 35, the "
+     "character itself from 33 to 127)",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         static const std::set<std::string_view> kKeys = {"xed", "xem", "xef", "xeq", "xen"};
+         const std::vector<std::string_view> fields = LineFields(line.text);
+         if (!IsAnalysisTemplateLine(line) || fields.size() != 2 || kKeys.count(fields[0]) == 0 ||
+             fields[1].size() < 2 || fields[1].size() > 6 || fields[1][0] != '#' ||
+             fields[1].find_first_not_of("0123456789", 1) != std::string_view::npos)
+             return {};
+         const int code = std::stoi(std::string(fields[1].substr(1)));
+         const std::string written = code == 35 ? "##" : code == 160 ? "#B" : code == 2 ? "#F"
+                                     : code >= 33 && code <= 127 ? std::string(1, char(code))
+                                                                  : "#" + std::to_string(code);
+         return {std::string(fields[0]) + "\t" + written};
      }},
     {"a bare \"##\" (blanks and empty fields after it no part of it) is nothing of its own",
      [](const BaseTextLine& line) -> std::vector<std::string> {
@@ -824,7 +858,7 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
      }},
     {"an empty subset formula stated is the formula the writer leaves out",
      [](const BaseTextLine& line) -> std::vector<std::string> {
-         const bool empty = line.section == "Subset" && (line.text == "F" || line.text.rfind("F\t", 0) == 0) &&
+         const bool empty = line.section == "Subset" && line.text.rfind("F", 0) == 0 &&
                             line.text.find_first_not_of(" \t", 1) == std::string::npos;
          return empty ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
      }},
@@ -867,6 +901,20 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          const std::vector<std::string_view> fields = LineFields(line.text);
          const bool action = line.section == "ImportSetup" && fields.size() == 2 && fields[0].starts_with("ZN");
          return action ? std::vector<std::string>{std::string(fields[0]) + "\tH"} : std::vector<std::string>{};
+     }},
+    {"an import setup's encoding in the old form of \"A\" and a letter is the encoding the writer writes by its "
+     "short name",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         if ((line.section != "ImportSetup" && line.section != "DimImport") || line.text.size() != 2 || line.text[0] != 'A')
+             return {};
+         const char letter = line.text[1];
+         const int32_t encoding = letter == '7' || letter == 'E' ? kEncodingSystem
+                                  : letter == 'M'                ? kEncodingMacRoman
+                                  : letter == 'P'                ? kEncodingPc8
+                                  : letter == 'W'                ? kEncodingLatin1
+                                                                 : -1;
+         const char* name = encoding >= 0 ? EncodingShortName(encoding) : nullptr;
+         return name != nullptr ? std::vector<std::string>{"A\t" + std::string(name)} : std::vector<std::string>{};
      }},
     {"an import setup's factors (\"V\") are numbers, an empty one or one left out 1: a line of factors 1 "
      "alone is the line the writer leaves out",
@@ -1123,8 +1171,12 @@ inline ToldOrIdenticalOutcome CheckToldOrIdentical(const ScratchFolder& folder, 
     std::vector<size_t> elsewhere;
     for (size_t i = 0; i < outcome.lines.size(); ++i) {
         const BaseTextLine& line = outcome.lines[i];
+        // (A dimension's option at its default never comes back: it takes no copy of a component's
+        // line of the same text.)
         if (line.text.empty() || toldAt(int64_t(i) + 1) ||
-            (line.marker > 0 && line.marker != int64_t(i) + 1 && toldAt(line.marker)))
+            (line.marker > 0 && line.marker != int64_t(i) + 1 && toldAt(line.marker)) ||
+            (line.recordLine > 0 && line.recordLine != int64_t(i) + 1 && toldAt(line.recordLine)) ||
+            (line.section == "Dimension" && !line.component && IsDefaultDimensionOption(line.text)))
             continue;
         auto found = backInSection.find(sectionOf(outcome.lines, line));
         if (found != backInSection.end() && found->second > 0) {
@@ -1146,8 +1198,12 @@ inline ToldOrIdenticalOutcome CheckToldOrIdentical(const ScratchFolder& folder, 
         const BaseTextLine& line = outcome.lines[size_t(number - 1)];
         if (told.Names(number) || told.Names(number + shift))
             continue;
-        // A section told at its marker (one that is not known, or not read) is told with its lines.
+        // A section told at its marker (one that is not known, or not read) is told with its lines,
+        // and a record told at its "#" line (a template of a kind not known) with its.
         if (line.marker > 0 && line.marker != number && (told.Names(line.marker) || told.Names(line.marker + shift)))
+            continue;
+        if (line.recordLine > 0 && line.recordLine != number &&
+            (told.Names(line.recordLine) || told.Names(line.recordLine + shift)))
             continue;
         if (std::any_of(std::begin(kCanonicalForms), std::end(kCanonicalForms), [&](const CanonicalForm& form) {
                 if (form.accepts != nullptr) {

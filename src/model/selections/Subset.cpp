@@ -272,8 +272,8 @@ SubsetLineError SubsetSelection::ReadLine(std::string_view key, TextReader& read
         if (SetKeyPatternText(text.CStr()) != 0)
             return SubsetLineError::PatternRefused;
         // Kept in its normal form (another spelling of the same pattern, "..2402" for "…2402", is the
-        // same value), and not written when empty.
-        if (given.empty())
+        // same value), and not written when empty: one of blanks alone is empty too.
+        if (given.find_first_not_of(' ') == std::string::npos)
             reader.NoteFieldNotAsWritten();
     }
     for (size_t i = 0; !known && key.size() == 1 && i < kStampConditionKeys.size(); ++i) {

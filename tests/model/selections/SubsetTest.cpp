@@ -367,6 +367,8 @@ TEST_F(SubsetTest, LinesNotAsWrittenSetNothingAndComeBackInTheirPlace)
         // A text that is no name ("A ") before a selection of its cleaned name: its lines went after
         // the selections, and at the next open into that selection.
         {"VN\tA \nVY\tx\nVN\tA\nVY\tsale\n", "VN\tA\nVY\tsale\nVN\tA \nVY\tx\n"},
+        // A pattern of blanks alone is empty, as "Vk" alone: it was taken, and not written.
+        {"VN\tA\nVk\t \n", "VN\tA\nVk\t \n"},
         // "V-" dropped the selection's lines before it.
         {"VN\tA\nVY\tsale\nV-\nVN\tB\n", "VN\tA\nVY\tsale\nV-\nVN\tB\n"},
     };
