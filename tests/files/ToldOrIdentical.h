@@ -125,7 +125,9 @@ inline std::vector<BaseTextLine> SplitBaseText(std::string_view text)
         options = options && option && line.text.substr(0, line.text.find('\t')) != "--";
     }
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].marker != int64_t(i) + 1)
+        // A marker, or the first line of a record of the defaults (nothing after it but the next one).
+        const bool defaultsRecord = lines[i].section == "Defaults" && lines[i].recordLine == int64_t(i) + 1;
+        if (lines[i].marker != int64_t(i) + 1 && !defaultsRecord)
             continue;
         // (A bare "##" is nothing either, nor a dimension's option at its default.)
         auto nothing = [&lines, i](const std::string& text) {
@@ -135,7 +137,8 @@ inline std::vector<BaseTextLine> SplitBaseText(std::string_view text)
         size_t next = i + 1;
         while (next < lines.size() && nothing(lines[next].text))
             ++next;
-        lines[i].holdsNothing = next == lines.size() || lines[next].marker == int64_t(next) + 1;
+        lines[i].holdsNothing = next == lines.size() || lines[next].marker == int64_t(next) + 1 ||
+                                (defaultsRecord && lines[next].recordLine == int64_t(next) + 1);
     }
     return lines;
 }
@@ -611,7 +614,9 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          back.resize(read.size());
          bool amounts = true;
          bool textRead = false;
-         bool lastEmpty = false;  // the field before, empty in both: an empty text, if no amount
+         // The field before, the same text in both: the line's text, if it was no amount (an empty
+         // one, or one that reads as a number).
+         bool lastSame = false;
          for (size_t i = 0; i < read.size(); ++i) {
              double a = 0;
              double b = 0;
@@ -619,16 +624,16 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
              if (amounts) {
                  if (a != b)
                      return false;
-                 lastEmpty = read[i].empty() && back[i].empty();
+                 lastSame = read[i] == back[i];
                  continue;
              }
              // The text (the first field after the amounts) as read, the codes (after it, whether they
-             // are numbers, empty or words) in the case their dimension keeps them in. An empty field
-             // before the first word may have been the text.
+             // are numbers, empty or words) in the case their dimension keeps them in. The field before
+             // the first word may have been the text.
              const bool text = !textRead;
              textRead = true;
              const bool asCode = CStrEqualNoCase(read[i], back[i]);
-             if (text ? read[i] != back[i] && !(lastEmpty && asCode) : !asCode)
+             if (text ? read[i] != back[i] && !(lastSame && asCode) : !asCode)
                  return false;
          }
          return true;
@@ -768,14 +773,15 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
      }},
     {"a section of no named object (the cards, the templates, the web users) is what its lines hold, each "
      "checked on its own: where none holds anything the writer writes none; a dimension's section that "
-     "holds no line states the dimension as it is without one",
+     "holds no line states the dimension as it is without one, and a kind's defaults of no line its defaults",
      [](const BaseTextLine& line) -> std::vector<std::string> {
          static const std::set<std::string_view> kUnnamed = {"Cards", "Templates", "WebUsers", "BaseOptions",
                                                              "Defaults", "Commands"};
          const bool marker = line.text.rfind("##", 0) == 0 && line.text.find_first_not_of(" \t", line.text.find('\t')) ==
                                                                   std::string::npos;
          const bool empty = (marker && kUnnamed.count(line.section) != 0) ||
-                            (line.holdsNothing && line.section == "Dimension" && line.text.rfind("##", 0) == 0);
+                            (line.holdsNothing && line.section == "Dimension" && line.text.rfind("##", 0) == 0) ||
+                            (line.holdsNothing && line.section == "Defaults" && line.text.rfind("#", 0) == 0);
          return empty ? std::vector<std::string>{std::string()} : std::vector<std::string>{};
      }},
     {"a dimension's option stated at its default (codes in upper case, texts and host codes kept, the "

@@ -2,8 +2,8 @@
 // which every line that does not come back as written was told with its line (or the file
 // refused), and what was saved reopens to itself. Each input is then met by one of the test's
 // mutations of its lines (ToldOrIdentical.h), the one its bytes pick, and checked the same way.
-// Inputs that are not UTF-8 are left to FuzzBaseFile: the reader decodes what is not UTF-8 by its
-// own documented rules.
+// Inputs that are not UTF-8, or hold characters beyond U+FFFF, are left to FuzzBaseFile: the reader
+// decodes them by its own documented rules.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,13 +44,20 @@ void Check(const vek::test::ScratchFolder& folder, std::string_view text, const 
     }
 }
 
+// Text the reader reads as it stands: UTF-8 of no character beyond U+FFFF (those, as bytes that are no
+// UTF-8, it reads as U+FFFD by rule).
+bool ReadAsItStands(std::string_view text)
+{
+    return vek::Utf8IsValid(text) && text.find_first_of("\xF0\xF1\xF2\xF3\xF4") == std::string_view::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const vek::test::ScratchFolder folder;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (size > 1 << 16 || !vek::Utf8IsValid(text))
+    if (size > 1 << 16 || !ReadAsItStands(text))
         return 0;
     Check(folder, text, std::string(), "the input");
     // The mutation the input's bytes pick (FNV-1a), so that one input always meets the same one.
@@ -59,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pick = (pick ^ data[i]) * 1099511628211ull;
     // (A mutation inside a character leaves the text no UTF-8: that is FuzzBaseFile's too.)
     const std::optional<vek::test::Mutation> mutation = vek::test::LineMutator(text).Pick(pick);
-    if (mutation && vek::Utf8IsValid(mutation->text)) {
+    if (mutation && ReadAsItStands(mutation->text)) {
         const std::string what = "the input with " + mutation->kind + " at line " + std::to_string(mutation->line);
         Check(folder, mutation->text, mutation->kind, what.c_str());
     }

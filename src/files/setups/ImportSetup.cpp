@@ -289,9 +289,10 @@ SetupKeyRead ReadSetupKey(TextReader& reader, std::string_view key, ImportSetupS
         FieldDefinition rest;
         if (!rest.Read(reader, oldForm))
             return SetupKeyRefused(NotAsWritten::value);
-        // After a card text only: joined to none, its blank would be lost.
+        // After a card text of one part only, as old files wrote it: joined to none its blank would be
+        // lost, and it would take the place of the parts after the first.
         FieldDefinition& text = settings.fields[ImportSetupSettings::CardText];
-        if (text.parts.empty())
+        if (text.parts.size() != 1)
             return SetupKeyRefused(NotAsWritten::value);
         text.parts.resize(1);
         text.parts[0].suffix += ' ';

@@ -117,12 +117,12 @@ bool KeyOperandReader::Read(std::string_view value, uint64_t& lower, uint64_t& u
 
 KeyPattern::~KeyPattern() = default;
 
-int32_t KeyPattern::Compile(String& text, Base* base, KeyPatternKind kind)
+int32_t KeyPattern::Compile(String& text, Base* base, KeyPatternKind kind, ConditionReading reading)
 {
     String given;
     given.Assign(text);
     KeyOperandReader reader(base, kind);
-    const int32_t refusal = program.Compile(text, reader);
+    const int32_t refusal = program.Compile(text, reader, reading);
     if (refusal != 0 || !reader.MetUnreadStamp())
         return refusal;
     program.Clear();

@@ -38,7 +38,10 @@ public:
     // message::kConditionTooLarge or message::kStampValueNotTime for a text refused whole: the
     // pattern is then empty and the text as given, and its owner admits nothing. Memory running short
     // leaves the pattern empty and returns 0.
-    [[nodiscard]] int32_t Compile(String& text, Base* base, KeyPatternKind kind);
+    // With ConditionReading::AsWritten a part the language cannot read as written refuses the text
+    // (message::kConditionNotRead) where it would be repaired ("240101…" for "240101").
+    [[nodiscard]] int32_t Compile(String& text, Base* base, KeyPatternKind kind,
+                                  ConditionReading reading = ConditionReading::Repair);
     bool Matches(uint64_t key) const { return program.Matches(key, key == 0); }
     bool IsEmpty() const { return program.IsEmpty(); }
     void Clear() { program.Clear(); }
@@ -58,7 +61,10 @@ private:
 // A condition over card keys ("240101…240131", ">=Month-1", "\").
 class CardKeyPattern {
 public:
-    [[nodiscard]] int32_t Compile(String& text, Base* base) { return pattern.Compile(text, base, KeyPatternKind::CardKey); }
+    [[nodiscard]] int32_t Compile(String& text, Base* base, ConditionReading reading = ConditionReading::Repair)
+    {
+        return pattern.Compile(text, base, KeyPatternKind::CardKey, reading);
+    }
     bool Matches(const CardKey& key) const { return pattern.Matches(KeyPattern::FromCardKey(key)); }
     bool IsEmpty() const { return pattern.IsEmpty(); }
     void Clear() { pattern.Clear(); }

@@ -269,6 +269,12 @@ SubsetLineError SubsetSelection::ReadLine(std::string_view key, TextReader& read
         String text;
         reader.NextFieldRawToString(text);
         const std::string given(text.View());
+        // A part that would be repaired ("240101…" read as "240101") is not read as written.
+        String asWritten;
+        asWritten.Assign(text);
+        CardKeyPattern probe;
+        if (probe.Compile(asWritten, base, ConditionReading::AsWritten) == message::kConditionNotRead)
+            reader.NoteFieldNotAsWritten();
         if (SetKeyPatternText(text.CStr()) != 0)
             return SubsetLineError::PatternRefused;
         // Kept in its normal form (another spelling of the same pattern, "..2402" for "…2402", is the

@@ -281,6 +281,7 @@ TEST_F(ImportSetupTest, LinesNotTakenAsWrittenAreNotedAndKept)
         {"", "ZF02\t4", NotAsWritten::value},
         {"", "ZN33\tC", NotAsWritten::value},
         {"", "Lt\tF3", NotAsWritten::value},  // regression: joined to no card text, its blank was lost
+        {"LT\tF1\tS-\t+\tF2", "Lt\tF3", NotAsWritten::value},  // regression: it took the place of "+ F2"
         {"", "QQ\tstrange", NotAsWritten::unknownKey},
         {"", "CBX", NotAsWritten::unknownKey},
         {"", "fx", NotAsWritten::unknownKey},

@@ -367,6 +367,8 @@ TEST_F(SubsetTest, LinesNotAsWrittenSetNothingAndComeBackInTheirPlace)
         // A text that is no name ("A ") before a selection of its cleaned name: its lines went after
         // the selections, and at the next open into that selection.
         {"VN\tA \nVY\tx\nVN\tA\nVY\tsale\n", "VN\tA\nVY\tsale\nVN\tA \nVY\tx\n"},
+        // A range without its end was repaired to its start ("2403" admitted March alone).
+        {"VN\tA\nVk\t2403…\n", "VN\tA\nVk\t2403…\n"},
         // A pattern of blanks alone is empty, as "Vk" alone: it was taken, and not written.
         {"VN\tA\nVk\t \n", "VN\tA\nVk\t \n"},
         // "V-" dropped the selection's lines before it.
@@ -443,7 +445,6 @@ TEST_F(SubsetTest, KeyPatternValuesAreDatesAndComeBackAsWritten)
         {"2402&Jan", "2402&Jan", 0, 0},
         {"2402|Jan", "2402|Jan", 1, 50},
         {"¬Jan", "¬Jan", 6, 61},
-        {"2403…", "2403", 3, 11},
     };
     for (const KeyPatternCase& c : cases) {
         SCOPED_TRACE(c.typed);
