@@ -62,6 +62,19 @@ struct BaseTextLine {
 
 inline std::string FieldsAsRead(std::string line);
 
+// A section marker's field as the writer writes it (markers are read in any case, without the blanks
+// after them, as every field); none for a field that names no section.
+inline std::optional<std::string_view> MarkerAsWritten(std::string_view field)
+{
+    while (!field.empty() && field.back() == ' ')
+        field.remove_suffix(1);
+    BaseFileSection section = BaseFileSection::End;
+    if (field.size() < 3 || field.substr(0, 2) != "##" || !FindSectionOfField(field, section) ||
+        SectionMarker(section).size() != field.size())
+        return std::nullopt;
+    return SectionMarker(section);
+}
+
 // Whether a dimension's line states one of its options at the default the writer leaves out.
 inline bool IsDefaultDimensionOption(std::string_view text)
 {
@@ -91,9 +104,8 @@ inline std::vector<BaseTextLine> SplitBaseText(std::string_view text)
             // A marker as the reader knows it (in any case, its trailing blanks no part of it).
             std::string field = line.substr(0, line.find('\t'));
             field.erase(field.find_last_not_of(' ') + 1);
-            BaseFileSection known = BaseFileSection::End;
-            if (FindSectionOfField(field, known) && SectionMarker(known).size() == field.size())
-                field = SectionMarker(known);
+            if (const std::optional<std::string_view> known = MarkerAsWritten(field))
+                field = *known;
             section = field.substr(2);
             marker = int64_t(lines.size()) + 1;
             record.clear();
@@ -473,14 +485,8 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
      "without the blanks after them, as every field)",
      [](const BaseTextLine& line) -> std::vector<std::string> {
          const size_t end = std::min(line.text.find('\t'), line.text.size());
-         std::string_view field = std::string_view(line.text).substr(0, end);
-         while (!field.empty() && field.back() == ' ')
-             field.remove_suffix(1);
-         BaseFileSection section = BaseFileSection::End;
-         if (field.size() < 3 || field.substr(0, 2) != "##" || !FindSectionOfField(field, section) ||
-             SectionMarker(section).size() != field.size())
-             return {};
-         return {std::string(SectionMarker(section)) + line.text.substr(end)};
+         const std::optional<std::string_view> marker = MarkerAsWritten(std::string_view(line.text).substr(0, end));
+         return marker ? std::vector<std::string>{std::string(*marker) + line.text.substr(end)} : std::vector<std::string>{};
      }},
     {"a code in a card line in the upper case its dimension keeps codes in",
      [](const BaseTextLine& line) -> std::vector<std::string> {
@@ -535,14 +541,8 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          if (from == std::string_view::npos)
              return {};
          const std::string_view name = fields[1].substr(from, fields[1].find_last_not_of(' ') - from + 1);
-         // The marker as the writer writes it too (markers are read without regard to case, and
-         // without the blanks after them).
-         std::string_view marker = fields[0];
-         while (!marker.empty() && marker.back() == ' ')
-             marker.remove_suffix(1);
-         BaseFileSection section = BaseFileSection::End;
-         const bool known = FindSectionOfField(marker, section) && SectionMarker(section).size() == marker.size();
-         std::string trimmed = std::string(known ? SectionMarker(section) : fields[0]) + "\t" + std::string(name);
+         // The marker as the writer writes it too.
+         std::string trimmed = std::string(MarkerAsWritten(fields[0]).value_or(fields[0])) + "\t" + std::string(name);
          for (size_t f = 2; f < fields.size(); ++f)
              trimmed += "\t" + std::string(fields[f]);
          return {trimmed};

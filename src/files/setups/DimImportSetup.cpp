@@ -165,8 +165,7 @@ void DimImportSetup::Read(TextReader& reader, const SetupReadContext& context)
     reading.remember = [&] { before = settings; };
     reading.restore = [&] { settings = std::move(before); };
     reading.keep = [&](std::string line, bool, bool beforeLast) {
-        std::vector<std::string>& kept = settings.keptLines;
-        kept.insert(beforeLast && !kept.empty() ? kept.end() - 1 : kept.end(), std::move(line));
+        KeepSetupLine(settings.keptLines, std::move(line), beforeLast);
     };
     reading.written = [&] {
         TextWriter writer;

@@ -294,7 +294,6 @@ SetupKeyRead ReadSetupKey(TextReader& reader, std::string_view key, ImportSetupS
         FieldDefinition& text = settings.fields[ImportSetupSettings::CardText];
         if (text.parts.size() != 1)
             return SetupKeyRefused(NotAsWritten::value);
-        text.parts.resize(1);
         text.parts[0].suffix += ' ';
         text.parts.insert(text.parts.end(), rest.parts.begin(), rest.parts.end());
         return SetupKeyTaken(setting);
@@ -405,8 +404,7 @@ void ReadImportSetupLines(TextReader& reader, ImportSetupSettings& settings, con
         hostMark = hostMarkBefore;
     };
     reading.keep = [&](std::string line, bool lineField, bool beforeLast) {
-        std::vector<std::string>& kept = lineField ? settings.lineFields.back().keptLines : settings.keptLines;
-        kept.insert(beforeLast && !kept.empty() ? kept.end() - 1 : kept.end(), std::move(line));
+        KeepSetupLine(lineField ? settings.lineFields.back().keptLines : settings.keptLines, std::move(line), beforeLast);
     };
     reading.written = [&] {
         TextWriter writer;

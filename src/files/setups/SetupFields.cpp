@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "files/setups/ImportSetup.h"
 #include "files/setups/ImportSetupSettings.h"
@@ -173,15 +172,15 @@ void AddSetupNotRunTexts(Message& message, std::string_view name, std::string_vi
 
 void ReadSetupSectionLines(TextReader& reader, const SetupSectionReading& reading)
 {
-    std::set<std::string> given;
-    // The line that first gave each setting, while it is not kept.
+    // Each setting given, by the line that first gave it (and whether that line is kept since).
     struct FirstLine {
         int64_t number = 0;
         std::string text;
         std::string key;
         bool lineField = false;
+        bool kept = false;
     };
-    std::map<std::string, FirstLine> firstLines;
+    std::map<std::string, FirstLine> given;
     while (!IsErrorPending() && reader.ReadLine()) {
         const int64_t notedBefore = reader.NotAsWrittenCount();
         std::string line(reader.LineStart(), size_t(reader.LineLength()));
@@ -201,22 +200,26 @@ void ReadSetupSectionLines(TextReader& reader, const SetupSectionReading& readin
             if (reader.TokenLength() > 0 && !read.refused)
                 read.refused = NotAsWritten::extraField;
         }
-        const bool twice = !read.refused && !read.setting.empty() && !given.insert(read.setting).second;
-        if (twice)
-            read.refused = NotAsWritten::givenTwice;
-        else if (!read.refused && !read.setting.empty())
-            firstLines[read.setting] = {reader.LineCount(), line, key, read.lineField};
+        FirstLine* first = nullptr;  // of a setting given twice
+        if (!read.refused && !read.setting.empty()) {
+            const auto found = given.find(read.setting);
+            if (found == given.end()) {
+                given.emplace(read.setting, FirstLine{reader.LineCount(), line, key, read.lineField});
+            } else {
+                first = &found->second;
+                read.refused = NotAsWritten::givenTwice;
+            }
+        }
         if (read.refused) {
             reading.restore();
             reader.NoteFieldNotAsWritten(*read.refused);
         }
         if (reader.NotAsWrittenCount() != notedBefore)
             reading.keep(std::move(line), read.lineField, false);
-        const auto first = twice ? firstLines.find(read.setting) : firstLines.end();
-        if (first != firstLines.end() && reading.written && !KeptLines::TextHasKeyLine(reading.written(), first->second.key)) {
-            reader.NoteLineNotAsWritten(first->second.number, NotAsWritten::givenTwice, first->second.text);
-            reading.keep(std::move(first->second.text), first->second.lineField, true);
-            firstLines.erase(first);
+        if (first != nullptr && !first->kept && reading.written && !KeptLines::TextHasKeyLine(reading.written(), first->key)) {
+            reader.NoteLineNotAsWritten(first->number, NotAsWritten::givenTwice, first->text);
+            reading.keep(first->text, first->lineField, true);
+            first->kept = true;
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/streams/TextReader.h"
@@ -138,6 +139,12 @@ struct SetupSectionReading {
     // is kept before it. (Asked once the second is kept: what a record keeps is written with it.)
     std::function<std::string()> written;
 };
+
+// Keeps a line in a setup's list of kept lines: after the others, or before the line kept last.
+inline void KeepSetupLine(std::vector<std::string>& kept, std::string line, bool beforeLast)
+{
+    kept.insert(beforeLast && !kept.empty() ? kept.end() - 1 : kept.end(), std::move(line));
+}
 
 // The texts of the message that a setup keeping lines it could not read is not run (3877-3879): its
 // name, and its first kept line (tabs shown as blanks, cut at a character to what a message shows).
