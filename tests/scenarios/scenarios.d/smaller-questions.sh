@@ -129,8 +129,10 @@ guess_taken_by_return() {
   sleep 0.5
   xdotool type --delay 20 "$statement"
   sleep 0.5
-  before=$(windows)
   keys Return
+  # The chooser may still be showing when the question comes: the question is the window besides
+  # the base and the setup once the chooser is gone, else the picture is of a window going away.
+  for _ in $(seq 1 100); do windows | grep -qx "$dialog" || break; sleep 0.1; done
   question=$(poll_id windows_besides "$(base_window)" "$id") || { fail "no question about the guessed format"; return 1; }
   activate "$question"
   content_picture "$question" "$dir/guess-$language.png"
