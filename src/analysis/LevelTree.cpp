@@ -776,9 +776,7 @@ LevelTreeBuild LevelTree::BuildMultiLevelRows(BitSet& selected, LevelTreeClient&
         combinations.reset();
         lineRows.clear();
         SetErrorCode(message::kComponentsCombinationsIncomplete);
-        String count;
-        count.AssignInt(int32_t(std::min<int64_t>(sizeHint, INT32_MAX)));
-        GetPendingError().message.AddText(count.CStr());
+        GetPendingError().message.AddIntegerText(int32_t(std::min<int64_t>(sizeHint, INT32_MAX)));
         return LevelTreeBuild::Incomplete;
     }
     if (cancelled)

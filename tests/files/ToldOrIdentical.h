@@ -60,7 +60,26 @@ struct BaseTextLine {
     bool component = false;     // a line of a dimension after its options: a component, whatever its code
 };
 
-inline std::string FieldsAsRead(std::string line);
+// The first canonical form, applied to every line on both sides: a field is read without its
+// trailing blanks (the format's rule for every field), and empty fields at a line's end are no
+// fields (the writer leaves out an empty last field, or writes one where the next may follow).
+inline std::string FieldsAsRead(std::string line)
+{
+    std::string read;
+    for (size_t start = 0; start <= line.size();) {
+        const size_t end = std::min(line.find('\t', start), line.size());
+        size_t last = end;
+        while (last > start && line[last - 1] == ' ')
+            --last;
+        read.append(line, start, last - start);
+        if (end < line.size())
+            read += '\t';
+        start = end + 1;
+    }
+    while (!read.empty() && read.back() == '\t')
+        read.pop_back();
+    return read;
+}
 
 // A section marker's field as the writer writes it (markers are read in any case, without the blanks
 // after them, as every field); none for a field that names no section.
@@ -171,27 +190,6 @@ inline std::string LineKind(const BaseTextLine& line)
     for (char c : key)
         word = word && (std::isalpha(static_cast<unsigned char>(c)) || c == '-' || c == '#');
     return word ? key : "value";
-}
-
-// The first canonical form, applied to every line on both sides: a field is read without its
-// trailing blanks (the format's rule for every field), and empty fields at a line's end are no
-// fields (the writer leaves out an empty last field, or writes one where the next may follow).
-inline std::string FieldsAsRead(std::string line)
-{
-    std::string read;
-    for (size_t start = 0; start <= line.size();) {
-        const size_t end = std::min(line.find('\t', start), line.size());
-        size_t last = end;
-        while (last > start && line[last - 1] == ' ')
-            --last;
-        read.append(line, start, last - start);
-        if (end < line.size())
-            read += '\t';
-        start = end + 1;
-    }
-    while (!read.empty() && read.back() == '\t')
-        read.pop_back();
-    return read;
 }
 
 // A display line of a time-functions row ("#T") or a component-functions column ("#R") as the writer
@@ -584,17 +582,11 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
      [](const BaseTextLine& line, std::string_view saved) {
          if (line.section != "Cards" || line.text.rfind("L", 0) != 0 || saved.substr(0, 1) != "L")
              return false;
-         // Each field without its trailing blanks, as every field is read.
-         auto fieldsAsRead = [](std::string_view text) {
-             std::vector<std::string_view> fields = LineFields(text);
-             for (std::string_view& field : fields) {
-                 while (!field.empty() && field.back() == ' ')
-                     field.remove_suffix(1);
-             }
-             return fields;
-         };
-         std::vector<std::string_view> read = fieldsAsRead(std::string_view(line.text).substr(1));
-         std::vector<std::string_view> back = fieldsAsRead(saved.substr(1));
+         // Each field as it is read.
+         const std::string readText = FieldsAsRead(line.text.substr(1));
+         const std::string backText = FieldsAsRead(std::string(saved.substr(1)));
+         std::vector<std::string_view> read = LineFields(readText);
+         std::vector<std::string_view> back = LineFields(backText);
          auto number = [](std::string_view field, double& value) {
              if (field.empty())
                  return value = 0, true;

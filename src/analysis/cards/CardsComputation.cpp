@@ -529,9 +529,7 @@ void CardsComputation::Recalculate(AnalysisHost& host, AnalysisSelection& select
         if (end == AnalysisRunEnd::Incomplete) {
             // A result that looks whole must be whole: say how far it got.
             SetErrorCode(message::kCardsResultIncomplete);
-            String count;
-            count.AssignInt(rowCount);
-            GetPendingError().message.AddText(count.CStr());
+            GetPendingError().message.AddIntegerText(rowCount);
         }
         SyncRowArray();
         if (TrimSortKeys())

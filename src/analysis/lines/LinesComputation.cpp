@@ -249,9 +249,7 @@ AnalysisRunEnd LinesComputation::PeriodPhase(AnalysisHost& host, Card* first, Ca
             // Nothing of this card has been summed: the period ends with the card before it.
             SetErrorCode(message::kLinesResultIncomplete);
             Message& message = GetPendingError().message;
-            String count;
-            count.AssignInt(LineRowCount());
-            message.AddText(count.CStr());
+            message.AddIntegerText(LineRowCount());
             CardKey key;
             base.GetCardKey(card, key);
             String keyText;

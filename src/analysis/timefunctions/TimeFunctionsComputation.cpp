@@ -550,9 +550,7 @@ void TimeFunctionsComputation::ReportIncomplete(const RunState& state)
 {
     SetErrorCode(message::kTimeFunctionsResultIncomplete);
     Message& message = GetPendingError().message;
-    String count;
-    count.AssignInt(std::max(state.current - kFirstPeriodRow + 1, 0));
-    message.AddText(count.CStr());
+    message.AddIntegerText(std::max(state.current - kFirstPeriodRow + 1, 0));
     char dateText[kPackedDateTextCapacity];
     FormatPackedDate(dateText, state.currentKey.date);
     message.AddText(dateText);

@@ -82,9 +82,7 @@ void ReportRefusal(int32_t code, const FilePath& path, int32_t line)
     SetErrorCode(code);
     Message& message = GetPendingError().message;
     message.AddFileName(path.CStr());
-    String number;
-    number.AssignInt(line);
-    message.AddText(number.CStr());
+    message.AddIntegerText(line);
     // The one damage found before the lines are read: a zero byte, which no line can show.
     if (code == message::kBaseFileDamaged) {
         message.AddText(LoadText(text::kNotReadNulByte));
@@ -285,9 +283,7 @@ bool ReadContainerBase(Base& base, const FilePath& path, BaseProtection& work)
         Message message;
         message.code = message::kDamagedBlockKeep;
         message.AddFileName(path.CStr());
-        String number;
-        number.AssignInt64(line);
-        message.AddText(number.CStr());
+        message.AddIntegerText(line);
         message.AddNumber(text::kCancel);
         message.AddNumber(text::kContinue);
         message.answer = 0;

@@ -33,9 +33,7 @@ void ReportReplacedTexts(const FilePath& path, const TextWriter& writer)
     Message message;
     message.code = message::kBaseTextsReplaced;
     message.AddFileName(path.CStr());
-    String count;
-    count.AssignInt64(writer.ReplacedTexts());
-    message.AddText(count.CStr());
+    message.AddIntegerText(writer.ReplacedTexts());
     std::string_view first = writer.FirstReplacedText();
     message.AddTextBytes(first.data(), int32_t(first.size()));
     ReportMessage(message);

@@ -199,11 +199,8 @@ void CommandInterpreter::Run()
         if (reader.LineLength() > kMaxCommandLineBytes) {
             Message message;
             message.code = message::kCommandLineTooLong;
-            String number;
-            number.AssignInt64(reader.LineLength());
-            message.AddText(number.CStr());
-            number.AssignInt64(kMaxCommandLineBytes);
-            message.AddText(number.CStr());
+            message.AddIntegerText(reader.LineLength());
+            message.AddIntegerText(kMaxCommandLineBytes);
             base.ShowErrorAlert(message);
             ++failedCommands;
             continue;

@@ -73,14 +73,6 @@ namespace vek {
 
 namespace {
 
-// A line number or a count as a message's text argument.
-void AddNumberText(Message& message, int64_t number)
-{
-    String text;
-    text.AssignInt64(number);
-    message.AddText(text.CStr());
-}
-
 // Log verbs (the low byte of an operation code) of the base's operation log.
 
 constexpr int32_t kMaxCaptionBytes = 63;
@@ -209,7 +201,7 @@ void BaseSectionReader::ReportDamage(int32_t code, int64_t line, std::string_vie
     SetErrorCode(code);
     Message& message = GetPendingError().message;
     message.AddFileName(file.CStr());
-    AddNumberText(message, line);
+    message.AddIntegerText(line);
     // Damage told by its line alone sent the user through the file line by line: the line's text and
     // why it cannot be read go with it.
     if (code == message::kBaseFileDamaged)
@@ -296,7 +288,7 @@ void BaseSectionReader::TellLinesNotAsWritten(BaseFileSection section)
         Message message;
         message.code = data ? message::kLineNotRead : message::kLineKeptNotRead;
         message.AddFileName(file.CStr());
-        AddNumberText(message, notes[i].line);
+        message.AddIntegerText(notes[i].line);
         AddLineAndWhy(message, notes[i].text, WhyText(notes[i].why));
         ReportMessage(message);
     }
@@ -326,8 +318,8 @@ void BaseSectionReader::TellUntoldLines()
     Message message;
     message.code = message::kLinesNotReadMore;
     message.AddFileName(file.CStr());
-    AddNumberText(message, linesUntold);
-    AddNumberText(message, linesTold);
+    message.AddIntegerText(linesUntold);
+    message.AddIntegerText(linesTold);
     if (untoldListed < linesUntold)
         untoldList += ", …";
     message.AddText(untoldList.c_str());
@@ -372,7 +364,7 @@ void BaseSectionReader::ReportSkippedSection(int32_t code, std::string_view name
     message.code = code;
     message.AddTextBytes(name.data(), int32_t(name.size()));
     message.AddFileName(file.CStr());
-    AddNumberText(message, lineNumber > 0 ? lineNumber : reader.LineCount());
+    message.AddIntegerText(lineNumber > 0 ? lineNumber : reader.LineCount());
     base.ShowErrorAlert(message);
 }
 
@@ -385,8 +377,8 @@ void BaseSectionReader::ReportIndexTooLarge()
     text.ReplaceAllCodePoint('\t', ' ');
     message.AddText(text.CStr());
     message.AddFileName(file.CStr());
-    AddNumberText(message, reader.LineCount());
-    AddNumberText(message, kMaxIndexSize);
+    message.AddIntegerText(reader.LineCount());
+    message.AddIntegerText(kMaxIndexSize);
     base.ShowErrorAlert(message);
 }
 
@@ -543,7 +535,7 @@ void BaseSectionReader::TellLinesAfterEnd()
     Message message;
     message.code = message::kLinesAfterEnd;
     message.AddFileName(file.CStr());
-    AddNumberText(message, endLine);
+    message.AddIntegerText(endLine);
     ReportMessage(message);
 }
 
@@ -554,7 +546,7 @@ SectionReadResult BaseSectionReader::FinishIncomplete()
     Message message;
     message.code = message::kBaseFileIncomplete;
     message.AddFileName(file.CStr());
-    AddNumberText(message, reader.LineCount());
+    message.AddIntegerText(reader.LineCount());
     ReportMessage(message);
     // The base's own file keeps the damage in sight; an imported file is not the base's.
     if (!Importing())
@@ -676,7 +668,7 @@ void BaseSectionReader::ReportUnreadableWebUserTexts()
     // The file and the line close each of these messages.
     auto tell = [this](Message& message, int64_t lineNumber) {
         message.AddFileName(file.CStr());
-        AddNumberText(message, lineNumber);
+        message.AddIntegerText(lineNumber);
         ReportMessage(message);
     };
     for (const WebUserLineNote& seen : webUserLines) {
@@ -708,9 +700,9 @@ void BaseSectionReader::ReportUnknownReferences()
         Message message;
         message.code = message::kUnknownReferencesAdded;
         message.AddFileName(file.CStr());
-        AddNumberText(message, unknown.count);
+        message.AddIntegerText(unknown.count);
         message.AddText(unknown.first.CStr());
-        AddNumberText(message, unknown.line);
+        message.AddIntegerText(unknown.line);
         ReportMessage(message);
         unknown.count = 0;
     }

@@ -456,14 +456,16 @@ void ReadImportSetupLines(TextReader& reader, ImportSetupSettings& settings, con
             reader.NoteLineNotAsWritten(starts[i - 1].line, NotAsWritten::value, starts[i - 1].text);
             settings.keptLines.push_back(starts[i - 1].text);
         }
+        if (!empty) {
+            kept.push_back(std::move(record));
+            continue;
+        }
         for (const RecordLine& line : recordLines) {
-            if (empty && line.record == i) {
+            if (line.record == i) {
                 reader.NoteLineNotAsWritten(line.line, NotAsWritten::value, line.text);
                 settings.keptLines.push_back(line.text);
             }
         }
-        if (!empty)
-            kept.push_back(std::move(record));
     }
     settings.lineFields = std::move(kept);
     if (hostMark) {

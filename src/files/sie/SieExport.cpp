@@ -196,9 +196,7 @@ void SieExport::ReportTotals()
         message.code = message::kSieLinesWithoutAccount;
         message.AddText(firstWithoutAccount.c_str());
         message.AddText(kSieNoAccountCode);
-        String count;
-        count.AssignInt64(linesWithoutAccount);
-        message.AddText(count.CStr());
+        message.AddIntegerText(linesWithoutAccount);
         base.ShowErrorAlert(message);
         if (IsErrorPending())
             return;
@@ -207,9 +205,7 @@ void SieExport::ReportTotals()
         Message message;
         message.code = message::kSieAmountNotANumber;
         message.AddText(firstNotNumber.c_str());
-        String count;
-        count.AssignInt64(amountsNotNumbers);
-        message.AddText(count.CStr());
+        message.AddIntegerText(amountsNotNumbers);
         base.ShowErrorAlert(message);
     }
 }

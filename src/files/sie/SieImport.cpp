@@ -1336,12 +1336,9 @@ void SieImporter::ReportNotices()
         Message message;
         message.code = kNoticeMessages[kind];
         message.AddFileName(path.CStr());
-        String number;
-        number.AssignInt64(notice.line);
-        message.AddText(number.CStr());
+        message.AddIntegerText(notice.line);
         message.AddTextBytes(notice.detail.data(), int32_t(notice.detail.size()));
-        number.AssignInt64(notice.count);
-        message.AddText(number.CStr());
+        message.AddIntegerText(notice.count);
         base.ShowErrorAlert(message);
         if (IsErrorPending())
             return;

@@ -29,9 +29,7 @@ bool RefuseContentHoldingNul(TextReader& reader, int64_t nulBytesBefore, const c
     SetErrorCode(message::kXmlElementHoldsNul);
     Message& message = GetPendingError().message;
     message.AddText(element);
-    String line;
-    line.AssignInt64(reader.MarkupNulLine());
-    message.AddText(line.CStr());
+    message.AddIntegerText(reader.MarkupNulLine());
     return true;
 }
 

@@ -136,9 +136,7 @@ bool ReadXmlInterfaceInput(Base& base, const FilePath& path)
         SetErrorCode(message::kXmlImportsTooDeep);
         Message& message = GetPendingError().message;
         message.AddFileName(path.CStr());
-        String limit;
-        limit.AssignInt(kXmlImportDepthLimit);
-        message.AddText(limit.CStr());
+        message.AddIntegerText(kXmlImportDepthLimit);
         return false;
     }
     XmlInputNesting nesting(record);

@@ -50,6 +50,13 @@ void Message::AddHeapText(ConstHeapText text) { AddTextBytes(text, HeapTextLengt
 
 void Message::AddLoadedText(int32_t number) { AddText(LoadText(number)); }
 
+void Message::AddIntegerText(int64_t value)
+{
+    String text;
+    text.AssignInt64(value);
+    AddText(text.CStr());
+}
+
 void Message::AddFileName(const char* path)
 {
     if (!path) {

@@ -48,6 +48,7 @@ struct Message {
     void AddEmptyText();
     void AddHeapText(ConstHeapText text);  // null = empty argument
     void AddLoadedText(int32_t number);   // LoadText of the number; none = empty argument
+    void AddIntegerText(int64_t value);   // a count, a line number or a limit, in digits
     // The last component of a path (after the last "/", trailing "/" ignored); null = empty.
     void AddFileName(const char* path);
     // A button text number; ignored when the four slots are full.

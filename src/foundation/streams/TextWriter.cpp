@@ -43,8 +43,7 @@ void ReportUnmappedCharacters(const TextWriter& writer, const char* fileName)
     message.code = message::kCharactersNotInEncoding;
     message.AddFileName(fileName);
     String text;
-    text.AssignInt64(count);
-    message.AddText(text.CStr());
+    message.AddIntegerText(count);
     message.AddText(EncodingDisplayName(writer.Encoding()));
     text.AssignCodePoint(writer.FirstUnmappedCharacter());
     message.AddText(text.CStr());

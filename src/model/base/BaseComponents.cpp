@@ -654,8 +654,7 @@ void Base::ReportUnknownReference(int32_t code, int32_t d, const char* value, co
     DimensionSingularName(d, text);
     message.AddText(text.CStr());
     message.AddFileName(place.file);
-    text.AssignInt64(place.line);
-    message.AddText(text.CStr());
+    message.AddIntegerText(place.line);
     ShowErrorAlert(message);
 }
 

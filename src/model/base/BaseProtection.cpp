@@ -55,9 +55,7 @@ bool BaseProtection::SetPassword(const char* text)
         passwordHash = 0;
         (void)password.SetCStr(nullptr);
         SetErrorCode(message::kPasswordTooLong);
-        String limit;
-        limit.AssignInt(kMaxPasswordLength);
-        GetPendingError().message.AddText(limit.CStr());
+        GetPendingError().message.AddIntegerText(kMaxPasswordLength);
         return false;
     }
     if (!password.SetCStr(text)) {

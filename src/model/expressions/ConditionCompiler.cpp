@@ -98,9 +98,7 @@ void MakeConditionMessage(Message& message, int32_t code, std::string_view text)
     message.code = code;
     message.AddTextBytes(text.data(), int32_t(text.size()));
     if (code == message::kConditionTooDeep) {
-        String limit;
-        limit.AssignInt(kMaxConditionNesting);
-        message.AddText(limit.CStr());
+        message.AddIntegerText(kMaxConditionNesting);
     }
 }
 

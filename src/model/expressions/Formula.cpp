@@ -257,15 +257,11 @@ void SetFormulaMessage(Message& message, int32_t code, std::string_view text)
     message.Clear();
     message.code = code;
     message.AddTextBytes(text.data(), int32_t(text.size()));
-    String number;
     if (code == vek::message::kFormulaTooDeep) {
-        number.AssignInt(kFormulaMaxNesting);
-        message.AddText(number.CStr());
+        message.AddIntegerText(kFormulaMaxNesting);
     } else if (code == vek::message::kFormulaTooLong) {
-        number.AssignInt(kFormulaMaxConstants);
-        message.AddText(number.CStr());
-        number.AssignInt(kFormulaMaxCode);
-        message.AddText(number.CStr());
+        message.AddIntegerText(kFormulaMaxConstants);
+        message.AddIntegerText(kFormulaMaxCode);
     }
 }
 

@@ -371,9 +371,7 @@ void SubsetCompiler::FailTooDeep()
     Message message;
     message.code = message::kSubsetNestedTooDeeply;
     message.AddTextBytes(text.data(), int32_t(text.size()));
-    String limit;
-    limit.AssignInt(ComponentExpression::kMaxNesting);
-    message.AddText(limit.CStr());
+    message.AddIntegerText(ComponentExpression::kMaxNesting);
     base.ShowErrorAlert(message);
     failed = true;
 }

@@ -137,13 +137,13 @@ void SubsetSelection::Apply()
     owner.Changed(0);
 }
 
-int32_t SubsetSelection::SetKeyPatternText(const char* text)
+int32_t SubsetSelection::SetKeyPatternText(const char* text, ConditionReading reading)
 {
     ForgetLines();
     keyPattern.Clear();
     String work;
     work.AssignCStr(text);
-    int32_t refused = work.IsEmpty() ? 0 : keyPattern.Compile(work, &owner.GetBase());
+    int32_t refused = work.IsEmpty() ? 0 : keyPattern.Compile(work, &owner.GetBase(), reading);
     keyPatternText.Set(work.IsEmpty() ? nullptr : work.CStr());
     return refused;
 }
@@ -269,13 +269,15 @@ SubsetLineError SubsetSelection::ReadLine(std::string_view key, TextReader& read
         String text;
         reader.NextFieldRawToString(text);
         const std::string given(text.View());
-        // A part that would be repaired ("240101…" read as "240101") is not read as written.
-        String asWritten;
-        asWritten.Assign(text);
-        CardKeyPattern probe;
-        if (probe.Compile(asWritten, base, ConditionReading::AsWritten) == message::kConditionNotRead)
-            reader.NoteFieldNotAsWritten();
-        if (SetKeyPatternText(text.CStr()) != 0)
+        int32_t refused = SetKeyPatternText(text.CStr(), ConditionReading::AsWritten);
+        if (refused != 0) {
+            // A part that would be repaired ("240101…" read as "240101") is not read as written; the
+            // pattern is still the repaired one.
+            if (refused == message::kConditionNotRead)
+                reader.NoteFieldNotAsWritten();
+            refused = SetKeyPatternText(text.CStr());
+        }
+        if (refused != 0)
             return SubsetLineError::PatternRefused;
         // Kept in its normal form (another spelling of the same pattern, "..2402" for "…2402", is the
         // same value), and not written when empty: one of blanks alone is empty too.

@@ -76,8 +76,8 @@ public:
 
     ConstHeapText KeyPatternText() const { return keyPatternText.Get(); }
     // Compiles and keeps the normalised text; a refused text (too deep, too large) leaves no pattern
-    // and the answer is its message number, else 0.
-    [[nodiscard]] int32_t SetKeyPatternText(const char* text);
+    // and the answer is its message number, else 0 (`reading` as CardKeyPattern::Compile takes it).
+    [[nodiscard]] int32_t SetKeyPatternText(const char* text, ConditionReading reading = ConditionReading::Repair);
     // The condition of a written position (kStampConditionKeys).
     StampCondition& Stamp(int32_t position) { return stamps[size_t(position)]; }
     const StampCondition& Stamp(int32_t position) const { return stamps[size_t(position)]; }
